@@ -133,7 +133,9 @@ protected:
         EXPECT_TRUE (factory2 != nullptr) << "no IPluginFactory2";
 
         if (factory2 != nullptr)
+        {
             EXPECT_EQ (factory2->getClassInfo2 (index, &info), kResultOk);
+        }
 
         return info;
     }
