@@ -189,3 +189,42 @@ TEST_F (HostedMorvane, SurvivesAStateItDoesNotUnderstand)
     plugin->getStateInformation (state);
     EXPECT_GT (state.getSize(), 0u);
 }
+
+// Needs an X display; ctest runs it a second time under Xvfb (Host.EditorOnAVirtualDisplay).
+TEST_F (HostedMorvane, OpensAndClosesItsEditorInAHostWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    process (2, blockSize);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+
+        {
+            juce::DocumentWindow window ("host", juce::Colours::black, juce::DocumentWindow::closeButton);
+            window.setUsingNativeTitleBar (true);
+            window.setContentNonOwned (editor.get(), true);
+            window.setVisible (true);
+
+            // Let the plug-in's view attach and paint while audio keeps running.
+            for (int i = 0; i < 10; ++i)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+                process (1, blockSize);
+            }
+
+            EXPECT_TRUE (editor->isShowing());
+            window.clearContentComponent();
+        }
+
+        // The host deletes the editor before it ever deletes the plug-in.
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}

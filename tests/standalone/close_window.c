@@ -4,6 +4,9 @@
 
    usage: close_window <title text> <timeout seconds> <program> [arguments...]
 
+   With an empty title text it only runs the program with the window-manager atoms in place
+   (for programs that open and close their windows themselves) and returns its exit status.
+
    Like a window manager it interns the window-manager atoms before the program starts: on a
    bare X server they do not exist yet, and toolkits that only look them up would otherwise
    announce no close protocol at all.
@@ -218,6 +221,24 @@ int main (int argc, char** argv)
     int status = 0;
     Window window = 0;
     double deadline = now() + timeout;
+
+    if (*text == 0)
+    {
+        while (now() < deadline)
+        {
+            if (hasEnded (child, &status))
+            {
+                XCloseDisplay (display);
+                return exitCodeOf (status);
+            }
+
+            usleep (50 * 1000);
+        }
+
+        fprintf (stderr, "close_window: the program did not end in time\n");
+        stopChild (child);
+        return 1;
+    }
 
     while (window == 0 && now() < deadline)
     {
