@@ -190,8 +190,8 @@ TEST_F (HostedMorvane, SurvivesAStateItDoesNotUnderstand)
     EXPECT_GT (state.getSize(), 0u);
 }
 
-// Needs an X display; ctest runs it a second time under Xvfb (Host.EditorOnAVirtualDisplay).
-TEST_F (HostedMorvane, OpensAndClosesItsEditorInAHostWindow)
+// Cases named *OnScreen need an X display: ctest runs them under Xvfb (Host.OnScreen).
+TEST_F (HostedMorvane, OpensAndClosesItsEditorOnScreen)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display";
@@ -203,8 +203,10 @@ TEST_F (HostedMorvane, OpensAndClosesItsEditorInAHostWindow)
         SCOPED_TRACE (round);
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        EXPECT_GT (editor->getWidth(), 0);
-        EXPECT_GT (editor->getHeight(), 0);
+
+        // A new instance opens at the editor's default size.
+        EXPECT_EQ (editor->getWidth(), 1024);
+        EXPECT_EQ (editor->getHeight(), 768);
 
         {
             juce::DocumentWindow window ("host", juce::Colours::black, juce::DocumentWindow::closeButton);
@@ -220,6 +222,7 @@ TEST_F (HostedMorvane, OpensAndClosesItsEditorInAHostWindow)
             }
 
             EXPECT_TRUE (editor->isShowing());
+            EXPECT_EQ (editor->getWidth(), 1024);
             window.clearContentComponent();
         }
 
