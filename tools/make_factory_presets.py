@@ -424,8 +424,10 @@ def bar_path(steps, baseline, height, downwards):
         h = max(2.0, height * level)
         x0 = PAD_X + s * cell + gap / 2
         width = cell - gap
+        # A split step shows one sliver per open part; slivers are drawn a little wider than
+        # the half part they stand for so that they stay visible at button size.
         parts = [(x0, width)] if density <= 1 else \
-            [(x0 + k * width / (density - 1), width / (density - 1) / 2) for k in range(density - 1)]
+            [(x0 + k * width / (density - 1), max(2.5, 0.6 * width / (density - 1))) for k in range(density - 1)]
         for x, w in parts:
             y = baseline if downwards else baseline - h
             d.append("M%s %sh%sv%sh-%sz" % (n(x), n(y), n(w), n(h), n(w)))
@@ -434,6 +436,8 @@ def bar_path(steps, baseline, height, downwards):
 
 def picture(left, right):
     out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">' % (W, H, W, H),
+           # invisible: makes the drawable's bounds the whole view box
+           '<rect width="%d" height="%d" fill="none" stroke="none"/>' % (W, H),
            '<rect x="1" y="1" width="%d" height="%d" rx="14" fill="#0a0b0b" stroke="%s" stroke-width="2"/>'
            % (W - 2, H - 2, GREY)]
     cell = (W - 2 * PAD_X) / LOOP

@@ -27,7 +27,13 @@ WHITE = "#ffffff"
 def svg(width, height, colour, body, stroke_width=2):
     return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d" '
             'fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round" stroke-linejoin="round">\n'
-            '%s\n</svg>\n') % (width, height, width, height, colour, stroke_width, body)
+            '%s\n%s\n</svg>\n') % (width, height, width, height, colour, stroke_width, frame(width, height), body)
+
+
+def frame(width, height):
+    # Invisible, but it makes the drawable's bounds the whole view box, so every icon is fitted by
+    # its grid rather than by its ink and icons of one size line up.
+    return '<rect width="%d" height="%d" fill="none" stroke="none"/>' % (width, height)
 
 
 def dot(x, y, r, colour):
@@ -41,19 +47,20 @@ def path(d):
 # --- Glyphs on the 24-unit grid; each takes the colour (for the few filled parts) -------------
 
 def metronome(c):
-    return "\n".join([path("M8.5 20.5L11 3.5h2l2.5 17z"), path("M5.5 20.5h13"), path("M12 15.5l5.5-9"),
-                      dot(17.5, 6.5, 1.6, c)])
+    return "\n".join([path("M6.5 20.5L9.5 3.5h5l3 17z"), path("M12 16l5-9.5"), dot(17, 6.5, 1.8, c),
+                      path("M8.5 13h3")])
 
 
 def gear(c):
-    teeth = []
+    # A cog: eight teeth on a ring, a round hub.
     import math
+    points = []
     for k in range(8):
-        a = k * math.pi / 4
-        teeth.append("M%.2f %.2fL%.2f %.2f" % (12 + 6.5 * math.cos(a), 12 + 6.5 * math.sin(a),
-                                               12 + 9.5 * math.cos(a), 12 + 9.5 * math.sin(a)))
-    return "\n".join(['<circle cx="12" cy="12" r="6.5"/>', '<circle cx="12" cy="12" r="2.5"/>',
-                      path("".join(teeth))])
+        a = math.radians(k * 45)
+        for da, r in ((-15, 7.0), (-9, 9.5), (9, 9.5), (15, 7.0)):
+            points.append((12 + r * math.cos(a + math.radians(da)), 12 + r * math.sin(a + math.radians(da))))
+    d = "M" + "L".join("%.2f %.2f" % p for p in points) + "Z"
+    return "\n".join([path(d), '<circle cx="12" cy="12" r="3"/>'])
 
 
 def floppy(c):
@@ -157,8 +164,7 @@ def graph(nodes, edges):
 
 complexity_one = graph([(5, 17), (19, 7)], [(0, 1)])
 complexity_two = graph([(4.5, 18), (12, 5), (19.5, 16)], [(0, 1), (1, 2), (0, 2)])
-complexity_three = graph([(4, 6), (4, 18), (12, 12), (20, 5), (20, 19)],
-                         [(0, 2), (1, 2), (2, 3), (2, 4), (0, 3), (1, 4)])
+complexity_three = graph([(5, 5), (19, 5), (19, 19), (5, 19)], [(0, 1), (1, 2), (2, 3), (3, 0), (0, 2)])
 
 
 def presets_grid(c):
@@ -368,16 +374,17 @@ def dots_pattern():
     uses = "\n".join('<use xlink:href="#row" transform="translate(0 %d)"/>' % (j * step) for j in range(1, rows))
     return ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
             'viewBox="0 0 %d %d" width="%d" height="%d">\n'
-            '<g fill="%s" fill-opacity="0.75" stroke="none">\n<path id="row" d="%s"/>\n%s\n</g>\n</svg>\n'
-            % (w, h, w, h, GREY, row, uses))
+            '%s\n<g fill="%s" fill-opacity="0.75" stroke="none">\n<path id="row" d="%s"/>\n%s\n</g>\n</svg>\n'
+            % (w, h, w, h, frame(w, h), GREY, row, uses))
 
 
 def glass_reflection():
     # A soft diagonal sheen, brightest at its upper edge, fading out downwards.
     return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2048 1536" width="2048" height="1536">\n'
+            + frame(2048, 1536) + '\n'
             '<defs>\n'
             '<linearGradient id="sheen" gradientUnits="userSpaceOnUse" x1="0" y1="300" x2="0" y2="1536">\n'
-            '<stop offset="0" stop-color="#ffffff" stop-opacity="0.10"/>\n'
+            '<stop offset="0" stop-color="#ffffff" stop-opacity="0.12"/>\n'
             '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/>\n'
             '</linearGradient>\n'
             '</defs>\n'
