@@ -304,7 +304,9 @@ def product_logo():
             letters.append("M%g %dV%dL%g %dL%g %dV%d" % (x, bottom, top, x + w / 2, 112, x + w, top, bottom))
         elif ch == "O":
             accent = '<circle cx="%g" cy="%g" r="%g" stroke="%s"/>' % (x + w / 2, (top + bottom) / 2, (bottom - top) / 2, GREEN)
-            accent += '<path d="M%g %gh%g" stroke="%s"/>' % (x + w / 2 - 24, (top + bottom) / 2, 48, GREEN)
+            # Inside the O, one open gate: a single pulse.
+            accent += ('<path d="M%g %gh12v-24h22v24h12" stroke="%s" stroke-width="9"/>'
+                       % (x + w / 2 - 23, (top + bottom) / 2 + 12, GREEN))
         elif ch == "R":
             letters.append("M%g %dV%dH%gA31 31 0 0 1 %g %dH%gM%g %dL%g %d"
                            % (x, bottom, top, x + w - 31, x + w - 31, top + 62, x, x + w - 36, top + 62, x + w, bottom))

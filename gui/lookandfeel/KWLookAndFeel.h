@@ -13,6 +13,27 @@
     assigns it to those controls in its own constructor and destroys it with itself. Text is
     drawn with getCustomFont at kerning 0.1 and a height that is a fraction of the control's.
     KWDefaultLAF is the exception: the editor owns it and installs it as the process default.
+
+    The family, with the base each class derives from and who owns it:
+      KWDefaultLAF             V4  the editor, installed as the process default
+      KWPanelButtonLAF         V4  tempo overlay, presets overlay, standalone notification bar
+      KWHeaderButtonLAF        V4  header, MIDI out overlay
+      KWTempoLabelLAF          V4  header
+      KWSplitButtonLAF         V4  sequencer panel
+      KWButtonMonoButtonLAF    V4  standalone settings page
+      KWMidiSwitchButtonLAF    V4  MIDI out overlay
+      KWDiceButtonLAF          V4  control panel
+      KWIncDecButtonsLAF       V4  sequence-length box
+      KWControlButtonLAF       V4  sequencer panel, control panel
+      KWMoveSequenceButtonLAF  V4  sequencer panel
+      KWPageButtonLAF          V4  factory presets overlay
+      KWInfinitySliderLAF      V2  density steps, density control, MIDI-out value box, infinity control
+      KWBoxSliderLAF           V2  sequence-length box
+      KWSliderControlLAF       V4  sequencer panel
+      KWTempoSliderLAF         V4  header
+      KWQuantizationComboLAF   V4  sequencer panel
+      KWListItemComboBoxLAF    V4  preset rows, MIDI CC list, MIDI out overlay
+      KWSettingsPanelLAF       V4  MIDI mapping overlay, standalone settings page
 */
 
 /** The palette, as ARGB values. */
