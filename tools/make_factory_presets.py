@@ -175,7 +175,7 @@ def patterns():
     p.append((lane(hits([0, 3, 6, 9, 12], length=2)), None))
 
     # 7: tresillo (3+3+2), a triplet feel over straight time
-    p.append((lane(hits([0, 3, 6, 8, 11, 14], length=2)), None))
+    p.append((lane([float(v) for v in both_bars([1, 1, 0, 1, 1, 0, 1, 0] * 2)]), None))
 
     # 8: long-short shuffle, two open and one closed
     levels = [(1.0 if s % 3 == 0 else 0.7) if s % 3 != 2 else 0.0 for s in range(LOOP)]
@@ -243,8 +243,7 @@ def patterns():
     p.append((lane(pump), lane(shift(pump, 2))))
 
     # 23: three-step ping-pong drifting against the bar
-    left = [1.0 if s % 6 == 0 else 0.0 for s in range(LOOP)]
-    p.append((lane(left), lane(shift(left, 3))))
+    p.append((lane(every(6, 1)), lane(every(6, 1, 3))))
 
     # 24: irregular shapes
     left = [round(rng.choice([0.0, 0.0, 0.4, 0.7, 1.0]), 2) for _ in range(BAR)]
