@@ -217,7 +217,7 @@ namespace
 
         y += 80;
         g.setColour (juce::Colours::white);
-        g.setFont (getCustomFont (40.0f, 0.1f));
+        g.setFont (getCustomFont (34.0f, 0.1f));
         g.drawText ("MORVANE 120.00 BPM  1/16  ABCDEFGHIJKLMNOPQRSTUVWXYZ", margin, y, sheetWidth - 2 * margin, 50,
                     juce::Justification::centredLeft);
         g.setFont (getCustomFont (16.0f, 0.1f));
