@@ -3,8 +3,10 @@
 KWManager::KWManager (KWProcessor* owner, KWPlayhead* playheadToUse, KWSequencer* first, KWSequencer* second)
     : processor (owner),
       playhead (playheadToUse),
+      midiLearnManager (this),
       firstSequencer (first),
       secondSequencer (second),
+      midiOut (&messageQueue),
       listeners (&messageQueue)
 {
     volume = std::make_unique<KWVolume> (this);
@@ -23,6 +25,7 @@ void KWManager::setCurrenExtraPanel (KWExtraPanel panel)
 void KWManager::setMidiLearnActive (bool active, bool updatePanels)
 {
     midiLearnActive = active;
+    midiLearnManager.setMidiLearnActive (active);
 
     if (updatePanels)
     {

@@ -3,6 +3,8 @@
 #include "KWIdentifiers.h"
 #include "KWListenerList.h"
 #include "KWMessageQueue.h"
+#include "KWMidiLearnManager.h"
+#include "KWMidiOut.h"
 #include "KWVolume.h"
 
 #include <atomic>
@@ -64,10 +66,12 @@ public:
 
     KWProcessor* const processor;
     KWPlayhead* const playhead;
+    KWMidiLearnManager midiLearnManager;
     KWSequencer* firstSequencer;
     KWSequencer* secondSequencer;
     std::unique_ptr<KWVolume> volume;
     std::atomic<bool> midiLearnActive { false };
+    KWMidiOut midiOut;
     std::atomic<KWExtraPanel> currentExtraPanel { KWExtraPanel::noPanel };
     KWListenerList<Listener> listeners;
 

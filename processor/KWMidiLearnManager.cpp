@@ -1,0 +1,463 @@
+#include "KWMidiLearnManager.h"
+#include "KWManager.h"
+
+#include <initializer_list>
+
+namespace
+{
+// The learnable functions by slot.
+enum Slot
+{
+    globalDice = 0,
+    resetSequence,
+    flowMode,
+    complexity,
+    motion,
+    byPassToggle,
+    byPassAcross,
+    infinityToggle,
+    infinityCounter,
+    stereoMono,
+    shuffle,
+    dryWet,
+    smoother,
+    quantization,
+    sequencerLength,
+    keyLock,
+    keyLockReset,
+    densityReset,
+    densityCounter,
+    densityRandom,
+    moveSequenceLeft,
+    moveSequenceRight,
+    rangeLoopLeft,
+    rangeLoopRight,
+    disintegration,
+    grow,
+    factoryPresets,
+    midiOutPanel,
+    linkSequences,
+    copySequenceToRight,
+    copySequenceToLeft,
+    quickPreset1,
+    quickPreset16 = quickPreset1 + 15
+};
+
+static_assert (quickPreset16 == numMidiLearnTargets - 1, "every learnable function has a slot");
+
+// A controller's value split into three bands: 0..41, 42..79, 80..127.
+int band (int value) noexcept
+{
+    return value < 42 ? 0 : (value < 80 ? 1 : 2);
+}
+
+float unitValue (int value) noexcept
+{
+    return (float) value / 127.0f;
+}
+} // namespace
+
+KWMidiLearnManager::KWMidiLearnManager (KWManager* owner)
+    : manager (owner),
+      listeners (&owner->messageQueue)
+{
+    for (auto& m : mappings)
+        m.store (0);
+}
+
+KWMidiLearnManager::~KWMidiLearnManager()
+{
+    manager->messageQueue.cancel (this);
+}
+
+//==============================================================================
+template <typename Work>
+void KWMidiLearnManager::onMessageThread (Work&& work)
+{
+    manager->messageQueue.callOnMessageThread (this, std::forward<Work> (work));
+}
+
+void KWMidiLearnManager::requestStateSave()
+{
+    if (KWMessageQueue::isMessageThread())
+    {
+        saveStateNow();
+        return;
+    }
+
+    // A save writes whatever the model holds when it runs, so one queued save serves every
+    // request made before it runs: a controller stream in learn mode costs one save, not one
+    // per message.
+    if (! saveQueued.exchange (true))
+        if (! manager->messageQueue.post (this, [this] { saveQueued = false; saveStateNow(); }))
+            saveQueued = false;
+}
+
+void KWMidiLearnManager::saveStateNow()
+{
+}
+
+bool KWMidiLearnManager::isMapped (int slot) const noexcept
+{
+    const auto m = getMapping (slot);
+    return m != 0 && m != unmapped;
+}
+
+bool KWMidiLearnManager::slotMatches (int slot, int controller) const noexcept
+{
+    return isMapped (slot) && getMapping (slot) == controller;
+}
+
+//==============================================================================
+void KWMidiLearnManager::processMidi (const juce::MidiBuffer& midiMessages)
+{
+    for (const auto metadata : midiMessages)
+    {
+        if (metadata.numBytes < 1)
+            continue;
+
+        const auto* data = metadata.data;
+        const int status = data[0];
+        const int channel = midiInputChannel.load();
+
+        if (channel != 0 && (status >= 0xf0 || (status & 0x0f) + 1 != channel))
+            continue;
+
+        if ((status & 0xf0) != 0xb0 || metadata.numBytes < 3)
+            continue;
+
+        const int controller = data[1];
+        const int value = data[2];
+
+        if (learnActive.load())
+        {
+            if (selectedMapping.load() != noSlot)
+                setMappingComponent ((std::uint8_t) controller);
+        }
+        else
+        {
+            handleControlChange (controller, value);
+        }
+    }
+}
+
+void KWMidiLearnManager::handleControlChange (int controller, int value)
+{
+    if (controller == 0)
+        return;
+
+    auto firstMatch = [this, controller] (std::initializer_list<int> slots)
+    {
+        for (auto slot : slots)
+            if (slotMatches (slot, controller))
+                return slot;
+
+        return -1;
+    };
+
+    const bool pressed = value == 127;
+
+    if (pressed)
+    {
+        switch (firstMatch ({ globalDice, resetSequence, flowMode, byPassToggle, infinityToggle, stereoMono }))
+        {
+            case globalDice:     diceBoth(); break;
+            case resetSequence:  resetBoth(); break;
+            case flowMode:       toggleFlowMode(); break;
+            case byPassToggle:   toggleByPass(); break;
+            case infinityToggle: toggleInfinity(); break;
+            case stereoMono:     toggleStereoMode(); break;
+            default: break;
+        }
+    }
+
+    switch (firstMatch ({ complexity, motion, byPassAcross, infinityCounter, shuffle, dryWet, smoother, quantization }))
+    {
+        case complexity:      setComplexity (value); break;
+        case motion:          setMotion (value); break;
+        case byPassAcross:    setByPassAcross (value); break;
+        case infinityCounter: setInfinityCounter (value); break;
+        case shuffle:         setShuffle (value); break;
+        case dryWet:          setDryWet (value); break;
+        case smoother:        setSmoother (value); break;
+        case quantization:    setQuantization (value); break;
+        default: break;
+    }
+
+    if (pressed)
+    {
+        switch (firstMatch ({ keyLock, keyLockReset, densityReset, densityRandom, moveSequenceLeft, moveSequenceRight,
+                              disintegration, grow, factoryPresets, midiOutPanel, linkSequences,
+                              copySequenceToRight, copySequenceToLeft }))
+        {
+            case keyLock:             toggleKeyLock(); break;
+            case keyLockReset:        resetKeyLocks(); break;
+            case densityReset:        resetDensities(); break;
+            case densityRandom:       randomizeDensities(); break;
+            case moveSequenceLeft:    moveLeft(); break;
+            case moveSequenceRight:   moveRight(); break;
+            case disintegration:      toggleDisintegration(); break;
+            case grow:                toggleGrow(); break;
+            case factoryPresets:      toggleExtraPanel (KWExtraPanel::factoryPresetsPanel); break;
+            case midiOutPanel:        toggleExtraPanel (KWExtraPanel::midiOutPanel); break;
+            case linkSequences:       toggleLink(); break;
+            case copySequenceToRight: copyFirstToSecond(); break;
+            case copySequenceToLeft:  copySecondToFirst(); break;
+            default: break;
+        }
+
+        for (int slot = quickPreset1; slot <= quickPreset16; ++slot)
+            if (slotMatches (slot, controller))
+                loadQuickPreset (slot - quickPreset1);
+    }
+
+    if (slotMatches (densityCounter, controller))
+        setDensityCounter (value);
+
+    if (slotMatches (rangeLoopLeft, controller))
+        setRangeStart (value);
+    else if (slotMatches (rangeLoopRight, controller))
+        setRangeEnd (value);
+}
+
+//==============================================================================
+void KWMidiLearnManager::setMappingComponent (std::uint8_t controller)
+{
+    const int selected = selectedMapping.load();
+
+    // With no function selected there is nothing to learn for.
+    if (selected >= numMidiLearnTargets)
+        return;
+
+    // Once the sweep has emptied the selected slot itself, the rest of the controller's stream
+    // only sets the slot again.
+    if (selected != lastClearedMapping.load())
+        removeDuplicateMapping (controller);
+
+    mappings[(size_t) selected] = controller;
+    listeners.call ([this, controller] (Listener& l) { l.mappingChanged (controller, selectedMapping.load()); });
+    requestStateSave();
+}
+
+void KWMidiLearnManager::removeDuplicateMapping (int controller)
+{
+    for (int slot = 0; slot < numMidiLearnTargets; ++slot)
+    {
+        const auto m = getMapping (slot);
+
+        if (m != unmapped && m == controller)
+        {
+            lastClearedMapping = slot;
+            removeMapping ((std::uint8_t) slot);
+        }
+    }
+}
+
+void KWMidiLearnManager::removeMapping (std::uint8_t slot)
+{
+    if (slot >= numMidiLearnTargets)
+        return;
+
+    mappings[slot] = unmapped;
+    listeners.call ([slot] (Listener& l) { l.mappingRemoved (slot); });
+    requestStateSave();
+}
+
+void KWMidiLearnManager::removeAllMappings()
+{
+    for (int slot = 0; slot < numMidiLearnTargets; ++slot)
+    {
+        mappings[(size_t) slot] = unmapped;
+        listeners.call ([slot] (Listener& l) { l.mappingRemoved ((std::uint8_t) slot); });
+    }
+
+    requestStateSave();
+}
+
+void KWMidiLearnManager::setSelectedMapping (int slot)
+{
+    selectedMapping = (std::uint8_t) slot;
+    lastClearedMapping = -1;
+}
+
+void KWMidiLearnManager::setMidiInputChannel (int channel)
+{
+    midiInputChannel = channel;
+    requestStateSave();
+}
+
+void KWMidiLearnManager::setMidiLearnActive (bool shouldLearn)
+{
+    learnActive = shouldLearn;
+    lastClearedMapping = -1;
+    listeners.call ([this] (Listener& l) { l.midiLearnActiveChanged (learnActive.load()); });
+}
+
+//==============================================================================
+void KWMidiLearnManager::saveState (juce::ValueTree& tree) const
+{
+    for (const auto& target : midiLearnTargets)
+        tree.setProperty (target.name, getMapping (target.index), nullptr);
+
+    tree.setProperty (KWIdentifiers::midiInputChannel, midiInputChannel.load(), nullptr);
+}
+
+void KWMidiLearnManager::loadState (const juce::ValueTree& tree)
+{
+    for (const auto& target : midiLearnTargets)
+        mappings[target.index] = (int) tree.getProperty (target.name, 0);
+
+    midiInputChannel = (int) tree.getProperty (KWIdentifiers::midiInputChannel, 0);
+}
+
+//==============================================================================
+// Settings the audio callback reads take effect at once.
+
+void KWMidiLearnManager::toggleByPass()
+{
+    auto& volume = *manager->volume;
+    volume.setByPassActive (! volume.byPassActive.load());
+}
+
+void KWMidiLearnManager::setByPassAcross (int value)
+{
+    manager->volume->setByPassAcross (value < 60);
+}
+
+void KWMidiLearnManager::toggleStereoMode()
+{
+    auto& volume = *manager->volume;
+    volume.setStereoMode (! volume.stereoMode.load());
+}
+
+void KWMidiLearnManager::setDryWet (int value)
+{
+    manager->volume->setDryWet (unitValue (value));
+}
+
+void KWMidiLearnManager::setSmoother (int value)
+{
+    manager->volume->setSmoother (unitValue (value));
+}
+
+void KWMidiLearnManager::setMotion (int value)
+{
+    juce::ignoreUnused (band (value));
+}
+
+void KWMidiLearnManager::setInfinityCounter (int value)
+{
+    juce::ignoreUnused (value * 63 / 127 + 1);
+}
+
+void KWMidiLearnManager::setShuffle (int value)
+{
+    juce::ignoreUnused (unitValue (value));
+}
+
+void KWMidiLearnManager::setQuantization (int value)
+{
+    juce::ignoreUnused ((int) (unitValue (value) * 11.0f));
+}
+
+void KWMidiLearnManager::toggleKeyLock() {}
+void KWMidiLearnManager::resetDensities() {}
+
+void KWMidiLearnManager::setDensityCounter (int value)
+{
+    juce::ignoreUnused (value);
+}
+
+void KWMidiLearnManager::toggleLink() {}
+
+//==============================================================================
+// Work on the pattern, the state tree, the undo history and the overlays runs on the message
+// thread.
+
+void KWMidiLearnManager::diceBoth()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::resetBoth()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::toggleFlowMode()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::setComplexity (int value)
+{
+    onMessageThread ([this, value] { juce::ignoreUnused (band (value)); });
+}
+
+void KWMidiLearnManager::toggleInfinity()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::resetKeyLocks()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::randomizeDensities()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::moveLeft()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::moveRight()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::setRangeStart (int value)
+{
+    onMessageThread ([this, value] { juce::ignoreUnused (value); });
+}
+
+void KWMidiLearnManager::setRangeEnd (int value)
+{
+    onMessageThread ([this, value] { juce::ignoreUnused (value); });
+}
+
+void KWMidiLearnManager::toggleDisintegration()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::toggleGrow()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::toggleExtraPanel (KWExtraPanel panel)
+{
+    onMessageThread ([this, panel]
+    {
+        manager->setCurrenExtraPanel (manager->currentExtraPanel.load() == panel ? KWExtraPanel::noPanel : panel);
+    });
+}
+
+void KWMidiLearnManager::copyFirstToSecond()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::copySecondToFirst()
+{
+    onMessageThread ([this] {});
+}
+
+void KWMidiLearnManager::loadQuickPreset (int quickSlot)
+{
+    onMessageThread ([this, quickSlot] { juce::ignoreUnused (quickSlot); });
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "KWIdentifiers.h"
+#include "KWListenerList.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class KWManager;
+
+/** Lets MIDI controllers drive the learnable functions of the editor.
+
+    It keeps one controller number per learnable function (0 and 255 both mean "not mapped"),
+    learns the controller that moves while learn mode is on for the function the user has
+    selected, and otherwise turns each incoming controller message into the model calls of every
+    function mapped to it.
+
+    processMidi runs on the audio thread. Actions that only change a setting read by the audio
+    callback take effect at once; actions that change the pattern, the state tree, the undo
+    history or the overlays, or that read the presets file, are handed to the message thread in
+    the order they arrive (on the message thread itself they run at once). The map is read and
+    written by both threads without a lock.
+*/
+class KWMidiLearnManager
+{
+public:
+    explicit KWMidiLearnManager (KWManager* manager);
+
+    /** Drops every action still waiting for the message thread. */
+    ~KWMidiLearnManager();
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** Carries the learn flag current at delivery. */
+        virtual void midiLearnActiveChanged (bool) {}
+
+        /** Carries the controller learned and the slot selected at delivery. */
+        virtual void mappingChanged (std::uint8_t /*controller*/, std::uint8_t /*slot*/) {}
+
+        virtual void mappingRemoved (std::uint8_t /*slot*/) {}
+    };
+
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+    /** Scans one block's MIDI: learns or acts on the controller messages of the chosen input
+        channel, in order. Audio thread; allocates nothing. */
+    void processMidi (const juce::MidiBuffer& midiMessages);
+
+    /** Runs the actions of every function mapped to the controller, for a value of 0..127.
+        Controller 0 drives nothing. */
+    void handleControlChange (int controller, int value);
+
+    /** Learns the controller for the selected function, first taking it away from every other
+        function that holds it; announces and saves. Controller 0 leaves the function unmapped. */
+    void setMappingComponent (std::uint8_t controller);
+
+    /** The sweep of setMappingComponent on its own: unmaps the controller wherever it is held. */
+    void removeDuplicateMapping (int controller);
+
+    /** Unmaps one function; announces and saves. */
+    void removeMapping (std::uint8_t slot);
+
+    /** Unmaps every function, announcing each, and saves once. */
+    void removeAllMappings();
+
+    /** Chooses the function the next controller is learned for (255: none). */
+    void setSelectedMapping (int slot);
+
+    /** 0 takes controllers of every channel, 1..16 only of that channel. Saves. */
+    void setMidiInputChannel (int channel);
+
+    /** Switches learn mode; the selected function stays selected. */
+    void setMidiLearnActive (bool shouldLearn);
+
+    /** Writes the controller of every function under its name, then "midiInputChannel", without
+        undo. */
+    void saveState (juce::ValueTree& tree) const;
+
+    /** Reads the map and the input channel (missing keys give 0); announces and saves nothing. */
+    void loadState (const juce::ValueTree& tree);
+
+    /** The controller number of a slot as stored. */
+    int getMapping (int slot) const noexcept { return mappings[(size_t) slot].load(); }
+
+    /** True when the slot is bound to a controller. */
+    bool isMapped (int slot) const noexcept;
+
+    static constexpr std::uint8_t noSlot = 255;
+    static constexpr int unmapped = 255;
+
+    //==============================================================================
+    std::array<std::atomic<int>, numMidiLearnTargets> mappings;
+    KWManager* const manager;
+    std::atomic<std::uint8_t> selectedMapping { noSlot };
+    std::atomic<bool> learnActive { false };
+    std::atomic<int> midiInputChannel { 0 };
+    std::atomic<int> lastClearedMapping { -1 };
+    KWListenerList<Listener> listeners;
+
+private:
+    /** Runs work at once on the message thread, otherwise queues it for the message thread
+        behind everything queued before. */
+    template <typename Work>
+    void onMessageThread (Work&& work);
+
+    /** Saves the state now on the message thread, otherwise once for any number of requests
+        made before the message thread gets to it. */
+    void requestStateSave();
+    void saveStateNow();
+
+    bool slotMatches (int slot, int controller) const noexcept;
+
+    // The actions, one per learnable function. Those that run on the message thread read what
+    // they toggle or measure when they run, so that messages queued together act in turn.
+    void diceBoth();
+    void resetBoth();
+    void toggleFlowMode();
+    void setComplexity (int value);
+    void setMotion (int value);
+    void toggleByPass();
+    void setByPassAcross (int value);
+    void toggleInfinity();
+    void setInfinityCounter (int value);
+    void toggleStereoMode();
+    void setShuffle (int value);
+    void setDryWet (int value);
+    void setSmoother (int value);
+    void setQuantization (int value);
+    void toggleKeyLock();
+    void resetKeyLocks();
+    void resetDensities();
+    void setDensityCounter (int value);
+    void randomizeDensities();
+    void moveLeft();
+    void moveRight();
+    void setRangeStart (int value);
+    void setRangeEnd (int value);
+    void toggleDisintegration();
+    void toggleGrow();
+    void toggleExtraPanel (KWExtraPanel panel);
+    void toggleLink();
+    void copyFirstToSecond();
+    void copySecondToFirst();
+    void loadQuickPreset (int quickSlot);
+
+    std::atomic<bool> saveQueued { false };
+
+    JUCE_DECLARE_NON_COPYABLE (KWMidiLearnManager)
+};

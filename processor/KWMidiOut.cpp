@@ -1,0 +1,207 @@
+#include "KWMidiOut.h"
+
+namespace
+{
+const juce::Identifier midiOutActive1Key ("midiOutActive1");
+const juce::Identifier midiOutActive2Key ("midiOutActive2");
+const juce::Identifier midiOutChannel1Key ("midiOutChannel1");
+const juce::Identifier midiOutChannel2Key ("midiOutChannel2");
+const juce::Identifier ccOut1Key ("ccOut1");
+const juce::Identifier ccOut2Key ("ccOut2");
+const juce::Identifier minRange1Key ("minRange1");
+const juce::Identifier maxRange1Key ("maxRange1");
+const juce::Identifier minRange2Key ("minRange2");
+const juce::Identifier maxRange2Key ("maxRange2");
+
+// One output sends at most sixteen messages of three bytes each; the buffer also keeps a
+// sample position and a size per message.
+constexpr int bytesPerBlock = 2 * 16 * (3 + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t));
+
+template <typename T>
+bool store (std::atomic<T>& member, T value) noexcept
+{
+    return member.exchange (value) != value;
+}
+} // namespace
+
+KWMidiOut::KWMidiOut (KWMessageQueue* queue)
+    : listeners (queue)
+{
+    outputBuffer.ensureSize ((size_t) bytesPerBlock);
+}
+
+KWMidiOut::~KWMidiOut() = default;
+
+//==============================================================================
+void KWMidiOut::setOutActive1 (bool shouldSend)
+{
+    if (store (outActive1, shouldSend))
+        listeners.call ([this] (Listener& l) { l.outActive1Changed (outActive1.load()); });
+}
+
+void KWMidiOut::setOutActive2 (bool shouldSend)
+{
+    if (store (outActive2, shouldSend))
+        listeners.call ([this] (Listener& l) { l.outActive2Changed (outActive2.load()); });
+}
+
+void KWMidiOut::setMidiChannelOut1 (std::uint8_t channel)
+{
+    if (store (midiChannelOut1, channel))
+        listeners.call ([this] (Listener& l) { l.midiChannelOut1Changed (midiChannelOut1.load()); });
+}
+
+void KWMidiOut::setMidiChannelOut2 (std::uint8_t channel)
+{
+    if (store (midiChannelOut2, channel))
+        listeners.call ([this] (Listener& l) { l.midiChannelOut2Changed (midiChannelOut2.load()); });
+}
+
+void KWMidiOut::setCCOut1 (std::uint8_t controller)
+{
+    if (store (ccOut1, controller))
+        listeners.call ([this] (Listener& l) { l.ccOut1Changed (ccOut1.load()); });
+}
+
+void KWMidiOut::setCCOut2 (std::uint8_t controller)
+{
+    if (store (ccOut2, controller))
+        listeners.call ([this] (Listener& l) { l.ccOut2Changed (ccOut2.load()); });
+}
+
+void KWMidiOut::setMinRange1 (int value)
+{
+    if (! store (minRange1, value))
+        return;
+
+    if (value > maxRange1.load())
+        setMaxRange1 (value + 1);
+
+    listeners.call ([this] (Listener& l) { l.minRange1Changed (minRange1.load()); });
+}
+
+void KWMidiOut::setMaxRange1 (int value)
+{
+    if (! store (maxRange1, value))
+        return;
+
+    if (value < minRange1.load())
+        setMinRange1 (value - 1);
+
+    listeners.call ([this] (Listener& l) { l.maxRange1Changed (maxRange1.load()); });
+}
+
+void KWMidiOut::setMinRange2 (int value)
+{
+    if (! store (minRange2, value))
+        return;
+
+    if (value > maxRange2.load())
+        setMaxRange2 (value + 1);
+
+    listeners.call ([this] (Listener& l) { l.minRange2Changed (minRange2.load()); });
+}
+
+void KWMidiOut::setMaxRange2 (int value)
+{
+    if (! store (maxRange2, value))
+        return;
+
+    if (value < minRange2.load())
+        setMinRange2 (value - 1);
+
+    listeners.call ([this] (Listener& l) { l.maxRange2Changed (maxRange2.load()); });
+}
+
+void KWMidiOut::setResetRange1()
+{
+    minRange1 = 0;
+    maxRange1 = 127;
+    listeners.call ([this] (Listener& l) { l.minRange1Changed (minRange1.load()); });
+    listeners.call ([this] (Listener& l) { l.maxRange1Changed (maxRange1.load()); });
+}
+
+void KWMidiOut::setResetRange2()
+{
+    minRange2 = 0;
+    maxRange2 = 127;
+    listeners.call ([this] (Listener& l) { l.minRange2Changed (minRange2.load()); });
+    listeners.call ([this] (Listener& l) { l.maxRange2Changed (maxRange2.load()); });
+}
+
+//==============================================================================
+int KWMidiOut::valueForGate (int minimum, int maximum, float gate) noexcept
+{
+    const auto value = (float) minimum + (float) (maximum - minimum) * gate;
+
+    // A pushed bound may lie at -1 or 128, and a gain that is not a number must not reach the
+    // conversion; what goes on the wire is always a data byte.
+    if (! (value > 0.0f))
+        return 0;
+
+    return value >= 127.0f ? 127 : (int) value;
+}
+
+void KWMidiOut::addMessages (bool active, std::uint8_t channel, std::uint8_t controller, int value)
+{
+    if (! active)
+        return;
+
+    auto send = [&] (int ch)
+    {
+        const std::uint8_t bytes[] { (std::uint8_t) (0xb0 + ch - 1), (std::uint8_t) (controller & 0x7f), (std::uint8_t) value };
+        outputBuffer.addEvent (bytes, 3, 0);
+    };
+
+    if (channel == 0)
+    {
+        for (int ch = 1; ch <= 16; ++ch)
+            send (ch);
+    }
+    else
+    {
+        send (juce::jmin ((int) channel, 16));
+    }
+}
+
+void KWMidiOut::process (juce::MidiBuffer& midiMessages, float gate1, float gate2)
+{
+    midiMessages.clear();
+    midiMessages.ensureSize ((size_t) bytesPerBlock);
+    outputBuffer.clear();
+    outputBuffer.ensureSize ((size_t) bytesPerBlock);
+
+    addMessages (outActive1.load(), midiChannelOut1.load(), ccOut1.load(), valueForGate (minRange1.load(), maxRange1.load(), gate1));
+    addMessages (outActive2.load(), midiChannelOut2.load(), ccOut2.load(), valueForGate (minRange2.load(), maxRange2.load(), gate2));
+
+    outputBuffer.swapWith (midiMessages);
+}
+
+//==============================================================================
+void KWMidiOut::saveState (juce::ValueTree& tree) const
+{
+    tree.setProperty (midiOutActive1Key, outActive1.load(), nullptr);
+    tree.setProperty (midiOutActive2Key, outActive2.load(), nullptr);
+    tree.setProperty (midiOutChannel1Key, (int) midiChannelOut1.load(), nullptr);
+    tree.setProperty (midiOutChannel2Key, (int) midiChannelOut2.load(), nullptr);
+    tree.setProperty (ccOut1Key, (int) ccOut1.load(), nullptr);
+    tree.setProperty (ccOut2Key, (int) ccOut2.load(), nullptr);
+    tree.setProperty (minRange1Key, minRange1.load(), nullptr);
+    tree.setProperty (maxRange1Key, maxRange1.load(), nullptr);
+    tree.setProperty (minRange2Key, minRange2.load(), nullptr);
+    tree.setProperty (maxRange2Key, maxRange2.load(), nullptr);
+}
+
+void KWMidiOut::loadState (const juce::ValueTree& tree)
+{
+    setOutActive1 ((bool) tree.getProperty (midiOutActive1Key, false));
+    setOutActive2 ((bool) tree.getProperty (midiOutActive2Key, false));
+    setMidiChannelOut1 ((std::uint8_t) (int) tree.getProperty (midiOutChannel1Key, 0));
+    setMidiChannelOut2 ((std::uint8_t) (int) tree.getProperty (midiOutChannel2Key, 0));
+    setCCOut1 ((std::uint8_t) (int) tree.getProperty (ccOut1Key, 0));
+    setCCOut2 ((std::uint8_t) (int) tree.getProperty (ccOut2Key, 0));
+    setMinRange1 ((int) tree.getProperty (minRange1Key, 0));
+    setMaxRange1 ((int) tree.getProperty (maxRange1Key, 0));
+    setMinRange2 ((int) tree.getProperty (minRange2Key, 0));
+    setMaxRange2 ((int) tree.getProperty (maxRange2Key, 0));
+}
