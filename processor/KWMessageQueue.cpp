@@ -8,10 +8,14 @@ KWMessageQueue::KWMessageQueue()
         records[i].sequence.store (i, std::memory_order_relaxed);
 
     dispatcher->queue = this;
+    poller.startTimer (pollIntervalMilliseconds);
 }
 
 KWMessageQueue::~KWMessageQueue()
 {
+    // Waits for a poll in progress; taken before the delivery lock, in the order a poll takes them.
+    poller.stopTimer();
+
     const juce::ScopedLock sl (dispatcher->lock);
     dispatcher->queue = nullptr;
 
@@ -83,8 +87,18 @@ bool KWMessageQueue::runNextRecord()
     return true;
 }
 
+void KWMessageQueue::Poller::timerCallback()
+{
+    if (queue.enqueuePosition.load (std::memory_order_acquire) != queue.dequeuePosition)
+        queue.deliverPending();
+}
+
 void KWMessageQueue::wake() noexcept
 {
+    // Other threads leave it to the poller; see the class comment.
+    if (! isMessageThread())
+        return;
+
     if (! dispatcher->posted.exchange (true, std::memory_order_acq_rel))
         if (! dispatcher->post())
             dispatcher->posted.store (false, std::memory_order_release);

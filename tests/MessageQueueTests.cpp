@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "KWMessageQueue.h"
 #include "TestMessageLoop.h"
 
@@ -184,4 +185,29 @@ TEST (MessageQueue, WorkPostingMoreWorkDoesNotStarveTheLoop)
     queue.post (&queue, [&] { again(); });
     runMessageLoopUntil ([&] { return generations == 50; });
     EXPECT_EQ (generations, 50);
+}
+
+TEST (MessageQueue, PostingFromAnotherThreadAllocatesNothingAndIsStillDelivered)
+{
+    KWMessageQueue queue;
+    int runs = 0;
+
+    // The first post from the message thread makes the system queue grow once, as a host does.
+    queue.post (&queue, [&runs] { ++runs; });
+    runMessageLoopUntil ([&] { return runs == 1; });
+
+    std::uint64_t allocations = 0;
+
+    onWorkerThread ([&]
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            const ScopedAllocationCounter counter;
+            queue.post (&queue, [&runs] { ++runs; });
+            allocations += counter.getCount();
+        }
+    });
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return runs == 101; }));
 }
