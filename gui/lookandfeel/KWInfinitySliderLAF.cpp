@@ -1,15 +1,14 @@
 #include "KWInfinitySliderLAF.h"
+#include "KWLookAndFeel.h"
 
 namespace
 {
-    // The display font at a given height. Uses the system sans-serif until the embedded display
-    // font is available to this look; the sizes and kerning already are the final ones.
     juce::Font displayFont (float height)
     {
-        return juce::Font (height).withExtraKerningFactor (0.1f);
+        return getCustomFont (height, 0.1f);
     }
 
-    const juce::Colour green { 0xff00ff94 };
+    const juce::Colour green { KWColours::accent };
 }
 
 KWInfinitySliderLAF::KWInfinitySliderLAF() = default;
