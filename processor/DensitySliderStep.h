@@ -42,6 +42,10 @@ public:
     /** The density 1 to 4 as the gate engine reads it. Any thread, lock-free. */
     int getDensity() const noexcept { return (int) densityValue->value.load (std::memory_order_relaxed); }
 
+    /** Posts component work through the processor's message queue instead of the message
+        manager. The owning sequencer sets it right after construction. */
+    void useMessageQueue (KWMessageQueue* queue) noexcept { update.useMessageQueue (queue); }
+
     //==============================================================================
     /** Holds the slider's value. A value source of its own, so that writes from any thread
         are plain atomic stores and reads never touch the component. */

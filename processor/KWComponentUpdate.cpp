@@ -1,4 +1,5 @@
 #include "KWComponentUpdate.h"
+#include "KWMessageQueue.h"
 
 KWComponentUpdate::KWComponentUpdate (Apply applyFunction)
     : apply (std::move (applyFunction))
@@ -7,6 +8,9 @@ KWComponentUpdate::KWComponentUpdate (Apply applyFunction)
 
 KWComponentUpdate::~KWComponentUpdate()
 {
+    if (queue != nullptr)
+        queue->cancel (this);
+
     cancelPendingUpdate();
 }
 
@@ -23,9 +27,22 @@ void KWComponentUpdate::request (std::uint32_t bits)
         return;
     }
 
-    // Only the request that finds nothing pending posts; later ones ride along with it.
-    if (pending.fetch_or (bits) == 0)
+    pending.fetch_or (bits);
+
+    // One delivery at a time; requests made before it runs ride along with it.
+    if (posted.exchange (true))
+        return;
+
+    if (queue != nullptr)
+    {
+        // A full ring drops the post; the bits stay pending and the next request posts again.
+        if (! queue->post (this, [this] { deliver(); }))
+            posted = false;
+    }
+    else
+    {
         triggerAsyncUpdate();
+    }
 }
 
 void KWComponentUpdate::flush()
@@ -34,7 +51,15 @@ void KWComponentUpdate::flush()
         apply (bits);
 }
 
+void KWComponentUpdate::deliver()
+{
+    // Cleared first: a request racing with this delivery either lands in the exchange below or
+    // posts a delivery of its own.
+    posted = false;
+    flush();
+}
+
 void KWComponentUpdate::handleAsyncUpdate()
 {
-    flush();
+    deliver();
 }

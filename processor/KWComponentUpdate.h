@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+class KWMessageQueue;
+
 /** Carries a model component's GUI work (repaint, visibility, enabling, slider value) to the
     message thread without the caller ever waiting.
 
@@ -17,6 +19,10 @@
     one update that shows the latest values. A delivery still queued when its owner is
     destroyed is dropped.
 
+    Inside a processor the deliveries go through the processor's KWMessageQueue (lock-free,
+    no allocation, in one order with the model's notifications); a component used on its own
+    posts through the message manager.
+
     The owner constructs this last among its members, so that it is destroyed first. */
 class KWComponentUpdate : private juce::AsyncUpdater
 {
@@ -25,6 +31,9 @@ public:
 
     explicit KWComponentUpdate (Apply applyFunction);
     ~KWComponentUpdate() override;
+
+    /** Posts through this queue from now on. Set it before any request is made. */
+    void useMessageQueue (KWMessageQueue* queueToUse) noexcept { queue = queueToUse; }
 
     /** Runs the work named by bits now on the message thread, or posts it from elsewhere. */
     void request (std::uint32_t bits);
@@ -37,9 +46,12 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void deliver();
 
     Apply apply;
+    KWMessageQueue* queue = nullptr;
     std::atomic<std::uint32_t> pending { 0 };
+    std::atomic<bool> posted { false };
 
     JUCE_DECLARE_NON_COPYABLE (KWComponentUpdate)
 };

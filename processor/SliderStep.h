@@ -48,6 +48,10 @@ public:
     /** The visibility the step was last given; the component may still be catching up. */
     bool isStepVisible() const noexcept { return visibleWanted.load(); }
 
+    /** Posts component work through the processor's message queue instead of the message
+        manager. The owning sequencer sets it right after construction. */
+    void useMessageQueue (KWMessageQueue* queue) noexcept { update.useMessageQueue (queue); }
+
     //==============================================================================
     std::atomic<float> value { 0.0f };
     juce::Colour barColour { 0xff00ff94 };

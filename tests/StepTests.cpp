@@ -1,6 +1,7 @@
 #include "DensitySliderStep.h"
 #include "SliderStep.h"
-#include "KWTestMessageLoop.h"
+#include "TestMessageLoop.h"
+#include "StepTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -351,7 +352,7 @@ TEST (DensitySliderStep, ClickCyclesOneToFourAndBackToOne)
         EXPECT_EQ (step.getDensity(), expected);
     }
 
-    kwtest::runMessageLoop();
+    testing_support::runMessageLoop (50);
     EXPECT_GE (counter.calls, 1) << "the cycle notifies the slider's listeners asynchronously";
     step.slider->removeListener (&counter);
 }
@@ -483,11 +484,11 @@ TEST (StepThreading, SettersFromAnotherThreadNeverWaitAndComponentsFollowLater)
     EXPECT_TRUE (density.lookAndFeel.bright);
 
     // ...and follow once the message thread runs.
-    kwtest::runMessageLoop();
+    testing_support::runMessageLoop (50);
     EXPECT_FALSE (step.isVisible());
     EXPECT_FALSE (density.slider->isEnabled());
     EXPECT_FALSE (density.lookAndFeel.bright);
-    EXPECT_EQ (density.slider->getTextFromValue (density.slider->getValue()), "3");
+    EXPECT_EQ (kwtest::shownText (*density.slider), "3");
 }
 
 TEST (StepThreading, EngineReadsRaceFreeWhileTheMessageThreadEdits)
@@ -518,7 +519,7 @@ TEST (StepThreading, EngineReadsRaceFreeWhileTheMessageThreadEdits)
     stop = true;
     engine.join();
     EXPECT_FALSE (outOfRange);
-    kwtest::runMessageLoop();
+    testing_support::runMessageLoop (50);
 }
 
 TEST (StepThreading, PostedWorkForADestroyedStepIsDropped)
@@ -530,6 +531,6 @@ TEST (StepThreading, PostedWorkForADestroyedStepIsDropped)
         std::thread ([&] { step->setStepVisible (false); density->setDensity (4); density->setDisabled (true); }).join();
     }
 
-    kwtest::runMessageLoop(); // must not touch the freed steps (checked under the sanitizers)
+    testing_support::runMessageLoop (50); // must not touch the freed steps (checked under the sanitizers)
     SUCCEED();
 }
