@@ -1,5 +1,6 @@
 #include "KWMidiLearnManager.h"
 #include "KWManager.h"
+#include "KWSequencer.h"
 
 #include <initializer_list>
 
@@ -75,6 +76,13 @@ template <typename Work>
 void KWMidiLearnManager::onMessageThread (Work&& work)
 {
     manager->messageQueue.callOnMessageThread (this, std::forward<Work> (work));
+}
+
+template <typename Action>
+void KWMidiLearnManager::forBoth (Action&& action)
+{
+    action (*manager->firstSequencer);
+    action (*manager->secondSequencer);
 }
 
 void KWMidiLearnManager::requestStateSave()
@@ -311,7 +319,8 @@ void KWMidiLearnManager::loadState (const juce::ValueTree& tree)
 }
 
 //==============================================================================
-// Settings the audio callback reads take effect at once.
+// Settings the audio callback reads take effect at once, whatever the thread: they are plain
+// values, and the setters post their announcements.
 
 void KWMidiLearnManager::toggleByPass()
 {
@@ -342,66 +351,122 @@ void KWMidiLearnManager::setSmoother (int value)
 
 void KWMidiLearnManager::setMotion (int value)
 {
-    juce::ignoreUnused (band (value));
+    const auto motion = (KWMotion) band (value);
+    forBoth ([motion] (KWSequencer& s) { s.setMotion (motion); });
 }
 
 void KWMidiLearnManager::setInfinityCounter (int value)
 {
-    juce::ignoreUnused (value * 63 / 127 + 1);
+    const auto count = value * 63 / 127 + 1;
+    forBoth ([count] (KWSequencer& s) { s.setInfinityStepperCount (count); });
 }
 
 void KWMidiLearnManager::setShuffle (int value)
 {
-    juce::ignoreUnused (unitValue (value));
+    const auto shuffle = unitValue (value);
+    forBoth ([shuffle] (KWSequencer& s) { s.setShuffle (shuffle); });
 }
 
 void KWMidiLearnManager::setQuantization (int value)
 {
-    juce::ignoreUnused ((int) (unitValue (value) * 11.0f));
+    const auto note = (KWNoteLength) (int) (unitValue (value) * 11.0f);
+    forBoth ([note] (KWSequencer& s) { s.setQuantization (note); });
 }
 
-void KWMidiLearnManager::toggleKeyLock() {}
-void KWMidiLearnManager::resetDensities() {}
+void KWMidiLearnManager::toggleKeyLock()
+{
+    const bool active = ! manager->firstSequencer->lockStepsActive.load();
+    forBoth ([active] (KWSequencer& s) { s.setLockStepsActive (active); });
+}
+
+void KWMidiLearnManager::resetDensities()
+{
+    forBoth ([] (KWSequencer& s) { s.densityReset(); });
+}
 
 void KWMidiLearnManager::setDensityCounter (int value)
 {
-    juce::ignoreUnused (value);
+    const auto amount = value * manager->firstSequencer->sequencerLength.load() / 127;
+    forBoth ([amount] (KWSequencer& s) { s.setDensityCounter (amount); });
 }
 
-void KWMidiLearnManager::toggleLink() {}
+void KWMidiLearnManager::setRangeStart (int value)
+{
+    const int end = manager->firstSequencer->rangeEnd.load();
+    const int start = juce::jmax (0, value * (end - 1) / 127);
+    forBoth ([start, end] (KWSequencer& s) { s.setRange (start, end); });
+}
+
+void KWMidiLearnManager::setRangeEnd (int value)
+{
+    const int start = manager->firstSequencer->rangeStart.load();
+    const int length = manager->firstSequencer->sequencerLength.load();
+    const int end = juce::jmin (length - 1, start + 1 + (int) ((float) (length - start - 1) * (float) value / 127.0f));
+    forBoth ([start, end] (KWSequencer& s) { s.setRange (start, end); });
+}
+
+void KWMidiLearnManager::toggleLink()
+{
+    auto& first = *manager->firstSequencer;
+    first.setLinkSequenceActive (! first.linkSequenceActive.load());
+    manager->secondSequencer->setLinkSequenceActive (first.linkSequenceActive.load());
+}
 
 //==============================================================================
 // Work on the pattern, the state tree, the undo history and the overlays runs on the message
-// thread.
+// thread. What a toggle inverts is read there, when it runs.
 
 void KWMidiLearnManager::diceBoth()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this]
+    {
+        beginUndoTransaction();
+    });
 }
 
 void KWMidiLearnManager::resetBoth()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this]
+    {
+        beginUndoTransaction();
+        forBoth ([] (KWSequencer& s) { s.resetSequencer(); });
+    });
 }
 
 void KWMidiLearnManager::toggleFlowMode()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this]
+    {
+        const bool active = ! manager->firstSequencer->flowModeActive.load();
+        forBoth ([active] (KWSequencer& s) { s.setFlowModeActive (active); });
+    });
 }
 
 void KWMidiLearnManager::setComplexity (int value)
 {
-    onMessageThread ([this, value] { juce::ignoreUnused (band (value)); });
+    onMessageThread ([this, value]
+    {
+        const auto complexity = (KWComplexity) band (value);
+        forBoth ([complexity] (KWSequencer& s) { s.setComplexity (complexity); });
+    });
 }
 
 void KWMidiLearnManager::toggleInfinity()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this]
+    {
+        const bool active = ! manager->firstSequencer->infinityActive.load();
+        forBoth ([active] (KWSequencer& s) { s.setInfinityActive (active); });
+    });
 }
 
 void KWMidiLearnManager::resetKeyLocks()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this]
+    {
+        beginUndoTransaction();
+        forBoth ([] (KWSequencer& s) { s.resetLockSteps(); });
+    });
 }
 
 void KWMidiLearnManager::randomizeDensities()
@@ -419,24 +484,26 @@ void KWMidiLearnManager::moveRight()
     onMessageThread ([this] {});
 }
 
-void KWMidiLearnManager::setRangeStart (int value)
-{
-    onMessageThread ([this, value] { juce::ignoreUnused (value); });
-}
-
-void KWMidiLearnManager::setRangeEnd (int value)
-{
-    onMessageThread ([this, value] { juce::ignoreUnused (value); });
-}
-
 void KWMidiLearnManager::toggleDisintegration()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this]
+    {
+        const auto mode = manager->firstSequencer->disintegrationMode.load() == KWDisintegrationMode::disintegrationOn
+                            ? KWDisintegrationMode::disintegrationOff
+                            : KWDisintegrationMode::disintegrationOn;
+        forBoth ([mode] (KWSequencer& s) { s.setDisintegrationActive (mode); });
+    });
 }
 
 void KWMidiLearnManager::toggleGrow()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this]
+    {
+        const auto mode = manager->firstSequencer->disintegrationMode.load() == KWDisintegrationMode::growOn
+                            ? KWDisintegrationMode::growOff
+                            : KWDisintegrationMode::growOn;
+        forBoth ([mode] (KWSequencer& s) { s.setGrowActive (mode); });
+    });
 }
 
 void KWMidiLearnManager::toggleExtraPanel (KWExtraPanel panel)
@@ -460,4 +527,8 @@ void KWMidiLearnManager::copySecondToFirst()
 void KWMidiLearnManager::loadQuickPreset (int quickSlot)
 {
     onMessageThread ([this, quickSlot] { juce::ignoreUnused (quickSlot); });
+}
+
+void KWMidiLearnManager::beginUndoTransaction()
+{
 }

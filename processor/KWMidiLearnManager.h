@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class KWManager;
+class KWSequencer;
 
 /** Lets MIDI controllers drive the learnable functions of the editor.
 
@@ -117,6 +118,12 @@ private:
     void saveStateNow();
 
     bool slotMatches (int slot, int controller) const noexcept;
+
+    /** Runs action on the first sequencer, then on the second. */
+    template <typename Action>
+    void forBoth (Action&& action);
+
+    void beginUndoTransaction();
 
     // The actions, one per learnable function. Those that run on the message thread read what
     // they toggle or measure when they run, so that messages queued together act in turn.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -507,4 +508,188 @@ TEST_F (MidiLearnTest, ADenseControllerStreamAllocatesNothingOnTheAudioThread)
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (manager.messageQueue.getNumDropped(), 0u);
     EXPECT_EQ (learn.getMapping (smootherSlot), 24); // the block's last controller
+}
+
+//==============================================================================
+namespace
+{
+/** One function driven through its learned controller on the message thread, and what both
+    sequences hold afterwards. */
+struct SequenceActionCase
+{
+    const char* name;
+    int slot;
+    int value;
+    std::function<bool (const KWSequencer&)> holds;
+};
+
+void PrintTo (const SequenceActionCase& c, std::ostream* os) { *os << c.name; }
+
+class MidiLearnSequenceAction : public MidiLearnTest, public ::testing::WithParamInterface<SequenceActionCase> {};
+} // namespace
+
+TEST_P (MidiLearnSequenceAction, ActsOnBothSequences)
+{
+    const auto& c = GetParam();
+    map ({ { c.slot, 90 } });
+    send (90, c.value);
+
+    EXPECT_TRUE (c.holds (processor.firstSequencer)) << "first";
+    EXPECT_TRUE (c.holds (processor.secondSequencer)) << "second";
+}
+
+INSTANTIATE_TEST_SUITE_P (ValueMappings, MidiLearnSequenceAction, ::testing::ValuesIn (std::vector<SequenceActionCase> {
+    { "complexity41",      3, 41,  [] (const KWSequencer& s) { return s.complexity == KWComplexity::subtle; } },
+    { "complexity42",      3, 42,  [] (const KWSequencer& s) { return s.complexity == KWComplexity::normal; } },
+    { "complexity79",      3, 79,  [] (const KWSequencer& s) { return s.complexity == KWComplexity::normal; } },
+    { "complexity80",      3, 80,  [] (const KWSequencer& s) { return s.complexity == KWComplexity::complex; } },
+    { "motion41",          4, 41,  [] (const KWSequencer& s) { return s.motion == KWMotion::forward; } },
+    { "motion42",          4, 42,  [] (const KWSequencer& s) { return s.motion == KWMotion::backward; } },
+    { "motion79",          4, 79,  [] (const KWSequencer& s) { return s.motion == KWMotion::backward; } },
+    { "motion80",          4, 80,  [] (const KWSequencer& s) { return s.motion == KWMotion::pingPong; } },
+    { "infinityCount0",    8, 0,   [] (const KWSequencer& s) { return s.infinityStepperCount == 1; } },
+    { "infinityCount64",   8, 64,  [] (const KWSequencer& s) { return s.infinityStepperCount == 32; } },
+    { "infinityCount127",  8, 127, [] (const KWSequencer& s) { return s.infinityStepperCount == 64; } },
+    { "shuffle0",          10, 0,   [] (const KWSequencer& s) { return s.shuffle == 0.0f; } },
+    { "shuffle127",        10, 127, [] (const KWSequencer& s) { return s.shuffle == 1.0f; } },
+    { "density64",         18, 64,  [] (const KWSequencer& s) { return s.densityCounter == 16; } },  // 64 * 32 / 127
+    { "density127",        18, 127, [] (const KWSequencer& s) { return s.densityCounter == 32; } },
+    { "rangeLeft0",        22, 0,   [] (const KWSequencer& s) { return s.rangeStart == 0 && s.rangeEnd == 31; } },
+    { "rangeLeft127",      22, 127, [] (const KWSequencer& s) { return s.rangeStart == 30 && s.rangeEnd == 31; } },
+    { "rangeRight0",       23, 0,   [] (const KWSequencer& s) { return s.rangeStart == 0 && s.rangeEnd == 1; } },
+    { "rangeRight127",     23, 127, [] (const KWSequencer& s) { return s.rangeStart == 0 && s.rangeEnd == 31; } },
+    { "keyLockOn",         15, 127, [] (const KWSequencer& s) { return s.lockStepsActive.load(); } },
+    { "keyLockIgnores126", 15, 126, [] (const KWSequencer& s) { return ! s.lockStepsActive.load(); } },
+    { "flowModeOff",       2, 127,  [] (const KWSequencer& s) { return ! s.flowModeActive.load(); } },
+    { "infinityOn",        7, 127,  [] (const KWSequencer& s) { return s.infinityActive.load(); } },
+    { "disintegrateOn",    24, 127, [] (const KWSequencer& s) { return s.disintegrationMode == KWDisintegrationMode::disintegrationOn; } },
+    { "growOn",            25, 127, [] (const KWSequencer& s) { return s.disintegrationMode == KWDisintegrationMode::growOn; } },
+    { "linkOn",            28, 127, [] (const KWSequencer& s) { return s.linkSequenceActive.load(); } },
+}), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (MidiLearnTest, QuantizationSpansTheTwelveNoteValuesOnTheFirstSequence)
+{
+    map ({ { 13, 91 } });
+
+    send (91, 0);
+    EXPECT_EQ (processor.firstSequencer.quantization, KWNoteLength::whole);
+    EXPECT_EQ (processor.playhead.quantization, KWNoteLength::whole);
+
+    send (91, 127);
+    EXPECT_EQ (processor.firstSequencer.quantization, KWNoteLength::sixtyFourth);
+    EXPECT_EQ (processor.playhead.quantization, KWNoteLength::sixtyFourth);
+    EXPECT_EQ (processor.secondSequencer.quantization, KWNoteLength::sixteenth); // only the first keeps one
+}
+
+TEST_F (MidiLearnTest, TheRangeEndStopsAtTheLastStepOfTheSequence)
+{
+    auto& first = processor.firstSequencer;
+    map ({ { 23, 92 }, { 22, 93 } });
+
+    for (auto* s : { &processor.firstSequencer, &processor.secondSequencer })
+    {
+        s->setSequencerLength (16);
+        s->setRange (10, 12);
+    }
+
+    send (92, 127);
+    EXPECT_EQ (first.rangeStart, 10);
+    EXPECT_EQ (first.rangeEnd, 15);
+
+    // The start never goes below 0, even for a range ending at step 0.
+    for (auto* s : { &processor.firstSequencer, &processor.secondSequencer })
+        s->setRange (0, 0);
+
+    send (93, 127);
+    EXPECT_EQ (first.rangeStart, 0);
+    EXPECT_EQ (processor.secondSequencer.rangeStart, 0);
+}
+
+TEST_F (MidiLearnTest, TogglesReadTheFirstSequenceAndGiveBothItsNewValue)
+{
+    auto& first = processor.firstSequencer;
+    auto& second = processor.secondSequencer;
+    map ({ { 2, 94 }, { 28, 95 }, { 24, 96 }, { 25, 97 } });
+
+    // The second sequence disagrees: it still follows the first.
+    second.setFlowModeActive (false);
+    send (94, 127);
+    EXPECT_FALSE (first.flowModeActive);
+    EXPECT_FALSE (second.flowModeActive);
+    send (94, 127);
+    EXPECT_TRUE (first.flowModeActive);
+    EXPECT_TRUE (second.flowModeActive);
+
+    second.setLinkSequenceActive (true);
+    send (95, 127);
+    EXPECT_TRUE (first.linkSequenceActive);
+    EXPECT_TRUE (second.linkSequenceActive);
+    send (95, 127);
+    EXPECT_FALSE (first.linkSequenceActive);
+    EXPECT_FALSE (second.linkSequenceActive);
+
+    // Disintegrate and grow switch each other off.
+    send (96, 127);
+    EXPECT_EQ (first.disintegrationMode, KWDisintegrationMode::disintegrationOn);
+    send (97, 127);
+    EXPECT_EQ (first.disintegrationMode, KWDisintegrationMode::growOn);
+    EXPECT_EQ (second.disintegrationMode, KWDisintegrationMode::growOn);
+    send (97, 127);
+    EXPECT_EQ (first.disintegrationMode, KWDisintegrationMode::growOff);
+    send (96, 127);
+    send (96, 127);
+    EXPECT_EQ (first.disintegrationMode, KWDisintegrationMode::disintegrationOff);
+    EXPECT_EQ (second.disintegrationMode, KWDisintegrationMode::disintegrationOff);
+}
+
+TEST_F (MidiLearnTest, ResetClearsTheUnlockedStepsOfBothSequences)
+{
+    map ({ { 1, 98 }, { 16, 99 } });
+
+    for (auto* s : { &processor.firstSequencer, &processor.secondSequencer })
+    {
+        s->steps[3]->setValue (0.7f);
+        s->steps[4]->setValue (0.8f);
+        s->steps[4]->setLocked (true);
+    }
+
+    send (98, 126);
+    EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.7f);
+
+    send (98, 127);
+
+    for (auto* s : { &processor.firstSequencer, &processor.secondSequencer })
+    {
+        EXPECT_EQ (s->steps[3]->getLevel(), 0.0f);
+        EXPECT_EQ (s->steps[4]->getLevel(), 0.8f);
+    }
+
+    send (99, 127);
+
+    for (auto* s : { &processor.firstSequencer, &processor.secondSequencer })
+        EXPECT_FALSE (s->steps[4]->locked);
+}
+
+TEST_F (MidiLearnTest, FromTheAudioThreadPatternTogglesRunInTurnOnTheMessageThread)
+{
+    auto& first = processor.firstSequencer;
+    map ({ { 2, 94 }, { 3, 95 }, { 10, 96 } });
+
+    std::thread audio ([&]
+    {
+        // Flow mode toggled twice, the complexity set, the shuffle set: all in one block.
+        learn.processMidi (controllers ({ { 1, 94, 127 }, { 1, 95, 0 }, { 1, 94, 127 }, { 1, 96, 127 } }));
+        EXPECT_EQ (first.shuffle, 1.0f); // at once
+    });
+    audio.join();
+
+    EXPECT_TRUE (first.flowModeActive);
+    EXPECT_EQ (first.complexity, KWComplexity::normal);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return first.complexity == KWComplexity::subtle; }));
+    runMessageLoopUntil ([&] { return manager.messageQueue.getNumPending() == 0; });
+
+    // Each toggle inverted what the one before it left.
+    EXPECT_TRUE (first.flowModeActive);
+    EXPECT_TRUE (processor.secondSequencer.flowModeActive);
 }
