@@ -12,7 +12,12 @@ KWProcessor::KWProcessor()
 {
 }
 
-KWProcessor::~KWProcessor() = default;
+KWProcessor::~KWProcessor()
+{
+    // MIDI-learn actions still queued for the message thread work on the sequencers, which go
+    // before the model hub that owns them.
+    manager.messageQueue.cancel (&manager.midiLearnManager);
+}
 
 const juce::String KWProcessor::getName() const { return "Morvane"; }
 
