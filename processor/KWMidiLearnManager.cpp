@@ -239,16 +239,22 @@ void KWMidiLearnManager::setMappingComponent (std::uint8_t controller)
 
     // Once the sweep has emptied the selected slot itself, the rest of the controller's stream
     // only sets the slot again.
-    if (selected != lastClearedMapping.load())
-        removeDuplicateMapping (controller);
+    const bool removedAny = selected != lastClearedMapping.load() && removeDuplicateMapping (controller);
+    const bool changed = mappings[(size_t) selected].exchange (controller) != controller;
 
-    mappings[(size_t) selected] = controller;
-    listeners.call ([this, controller] (Listener& l) { l.mappingChanged (controller, selectedMapping.load()); });
+    // A moving controller sends a stream of messages. Off the message thread, a message that
+    // changes nothing is not announced again: the last announcement already says what the map
+    // holds, and a stream must not fill the queue that the whole model shares.
+    if (changed || removedAny || KWMessageQueue::isMessageThread())
+        listeners.call ([this, controller] (Listener& l) { l.mappingChanged (controller, selectedMapping.load()); });
+
     requestStateSave();
 }
 
-void KWMidiLearnManager::removeDuplicateMapping (int controller)
+bool KWMidiLearnManager::removeDuplicateMapping (int controller)
 {
+    bool removedAny = false;
+
     for (int slot = 0; slot < numMidiLearnTargets; ++slot)
     {
         const auto m = getMapping (slot);
@@ -257,8 +263,11 @@ void KWMidiLearnManager::removeDuplicateMapping (int controller)
         {
             lastClearedMapping = slot;
             removeMapping ((std::uint8_t) slot);
+            removedAny = true;
         }
     }
+
+    return removedAny;
 }
 
 void KWMidiLearnManager::removeMapping (std::uint8_t slot)

@@ -63,8 +63,9 @@ public:
         function that holds it; announces and saves. Controller 0 leaves the function unmapped. */
     void setMappingComponent (std::uint8_t controller);
 
-    /** The sweep of setMappingComponent on its own: unmaps the controller wherever it is held. */
-    void removeDuplicateMapping (int controller);
+    /** The sweep of setMappingComponent on its own: unmaps the controller wherever it is held.
+        Returns true when it unmapped any function. */
+    bool removeDuplicateMapping (int controller);
 
     /** Unmaps one function; announces and saves. */
     void removeMapping (std::uint8_t slot);

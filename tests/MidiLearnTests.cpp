@@ -151,6 +151,25 @@ TEST_F (MidiLearnTest, LearningAStreamMovesTheControllerToTheSelectedSlot)
     EXPECT_EQ (volume.dryWet, 1.0f);
 }
 
+TEST_F (MidiLearnTest, OnTheAudioThreadAStreamAnnouncesOnlyWhatChangesTheMap)
+{
+    map ({ { 3, 7 }, { 20, 7 } });
+    learn.setSelectedMapping (dryWetSlot);
+    learn.setMidiLearnActive (true);
+    recorder.log.clear();
+
+    std::thread audio ([&]
+    {
+        for (int block = 0; block < 10; ++block)
+            learn.processMidi (controllers ({ { 1, 7, block }, { 1, 7, block + 1 } }));
+    });
+    audio.join();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return manager.messageQueue.getNumPending() == 0; }));
+    EXPECT_EQ (learn.getMapping (dryWetSlot), 7);
+    EXPECT_EQ (recorder.log, (Log { "removed 3", "removed 20", "changed 7 11", "removed 11", "changed 7 11" }));
+}
+
 TEST_F (MidiLearnTest, SelectingAnotherSlotOrSwitchingLearnModeStartsTheSweepAfresh)
 {
     learn.setSelectedMapping (dryWetSlot);
