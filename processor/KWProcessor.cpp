@@ -4,7 +4,9 @@
 KWProcessor::KWProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      manager (this, &playhead, nullptr, nullptr),
+      playhead (this)
 {
 }
 
@@ -12,8 +14,9 @@ KWProcessor::~KWProcessor() = default;
 
 const juce::String KWProcessor::getName() const { return "Morvane"; }
 
-void KWProcessor::prepareToPlay (double, int samplesPerBlock)
+void KWProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    playhead.setSampleRate (sampleRate);
     wetBuffer.setSize (getTotalNumOutputChannels(), samplesPerBlock);
 }
 
