@@ -5,8 +5,10 @@ KWProcessor::KWProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      manager (this, &playhead, nullptr, nullptr),
-      playhead (this)
+      manager (this, &playhead, &firstSequencer, &secondSequencer),
+      playhead (this),
+      firstSequencer (&manager, 0),
+      secondSequencer (&manager, 1)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "KWManager.h"
 #include "KWPlayhead.h"
+#include "KWSequencer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,6 +46,12 @@ public:
 
     /** Tempo, transport and position. */
     KWPlayhead playhead;
+
+    /** The first sequence (index 0): the left channel in stereo mode, both channels otherwise. */
+    KWSequencer firstSequencer;
+
+    /** The second sequence (index 1): the right channel in stereo mode. */
+    KWSequencer secondSequencer;
 
     /** The gated copy of each block; sized in prepareToPlay. */
     juce::AudioBuffer<float> wetBuffer;
