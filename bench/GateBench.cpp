@@ -1,4 +1,4 @@
-#include "KWGateEngine.h"
+#include "KWProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,29 +14,6 @@ constexpr int blockSize = 512;
 constexpr int numChannels = 2;
 constexpr double sampleRate = 48000.0;
 constexpr float dryWet = 0.7f;
-
-struct BusyPattern : public KWGateEngine::Pattern
-{
-    BusyPattern()
-    {
-        juce::Random random (7);
-
-        for (int seq = 0; seq < 2; ++seq)
-        {
-            for (int step = 0; step < 64; ++step)
-            {
-                levels[seq][step] = random.nextFloat();
-                densities[seq][step] = 2 + random.nextInt (3);
-            }
-        }
-    }
-
-    float getLevel (int sequence, int step) const noexcept override { return levels[sequence][step]; }
-    int getDensity (int sequence, int step) const noexcept override { return densities[sequence][step]; }
-
-    float levels[2][64];
-    int densities[2][64];
-};
 
 void fillInput (juce::AudioBuffer<float>& buffer)
 {
@@ -86,51 +63,58 @@ struct FloorLoop
     float previousWet = dryWet;
 };
 
-/** The engine with the same copy and mix around it. */
-struct EngineLoop
+/** The processor's audio callback, driven by a host that plays on from block to block. */
+struct ProcessBlockLoop
 {
-    EngineLoop()
+    struct Host : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+
+    ProcessBlockLoop()
     {
         fillInput (input);
-        settings.stepLength = 240.0 / 120.0 * sampleRate / 16.0;
-        settings.cycleLength = settings.stepLength * 64.0;
-        settings.rangeStart = 0;
-        settings.rangeEnd = 31;
-        settings.motion = KWMotion::pingPong;
-        settings.shuffle = 0.5f;
-        settings.smoother = 0.5f;
-        settings.stereo = true;
-        engine.prepare (blockSize);
+        processor.setPlayHead (&host);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::Random random (7);
+
+        for (auto* sequencer : { &processor.firstSequencer, &processor.secondSequencer })
+        {
+            for (int step = 0; step < 64; ++step)
+            {
+                sequencer->steps[(size_t) step]->setValue (random.nextFloat());
+                sequencer->densitySteps[(size_t) step]->setDensity (2 + random.nextInt (3));
+            }
+
+            sequencer->setRange (0, 31);
+            sequencer->setMotion (KWMotion::pingPong);
+            sequencer->setShuffle (0.5f);
+        }
+
+        processor.volume->setStereoMode (true);
+        processor.volume->setDryWet (dryWet);
+        host.info.setIsPlaying (true);
+        host.info.setBpm (120.0);
     }
 
     void run()
     {
         buffer.makeCopyOf (input, true);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            wet.copyFrom (ch, 0, buffer, ch, 0, blockSize);
-
-        engine.process (settings, pattern, wet.getArrayOfWritePointers(), numChannels, blockSize);
-        settings.position += blockSize;
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            buffer.applyGainRamp (ch, 0, blockSize, 1.0f - previousWet, 1.0f - dryWet);
-            buffer.addFromWithRamp (ch, 0, wet.getReadPointer (ch), blockSize, previousWet, dryWet);
-        }
-
-        previousWet = dryWet;
+        host.info.setTimeInSamples (position);
+        processor.processBlock (buffer, midi);
+        position += blockSize;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
     juce::AudioBuffer<float> input { numChannels, blockSize };
     juce::AudioBuffer<float> buffer { numChannels, blockSize };
-    juce::AudioBuffer<float> wet { numChannels, blockSize };
-    BusyPattern pattern;
-    KWGateEngine engine;
-    KWGateEngine::BlockSettings settings;
-    float previousWet = dryWet;
+    juce::MidiBuffer midi;
+    Host host;
+    KWProcessor processor;
+    std::int64_t position = 0;
 };
 
 template <typename Loop>
@@ -184,5 +168,5 @@ void ratioToFloor (benchmark::State& state)
 } // namespace
 
 BENCHMARK (perFrame<FloorLoop>)->Name ("Gate/FloorLoop");
-BENCHMARK (perFrame<EngineLoop>)->Name ("Gate/EngineBlock");
-BENCHMARK (ratioToFloor<EngineLoop>)->Name ("Gate/EngineBlockToFloorRatio");
+BENCHMARK (perFrame<ProcessBlockLoop>)->Name ("Gate/ProcessBlock");
+BENCHMARK (ratioToFloor<ProcessBlockLoop>)->Name ("Gate/ProcessBlockToFloorRatio");
