@@ -414,3 +414,81 @@ TEST (GateEngine, AbsurdLengthsNeverGiveNonFiniteGains)
         }
     }
 }
+
+TEST (GateEngine, RandomSettingsMatchTheFormula)
+{
+    // Odd tempos, rates and swing amounts put step, swing and density edges at awkward
+    // fractions of a sample; the engine must still flip on the same samples as the formula.
+    juce::Random random (1234567);
+    const double rates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+    const float shuffles[] = { 0.0f, 1.0e-4f, 1.0e-3f, 0.01f, 0.333f, 0.5f, 0.999f, 1.0f };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        GatePattern p;
+        p.bpm = random.nextInt (4) == 0 ? 20.0 + random.nextDouble() * 3000.0 : 40.0 + random.nextInt (200);
+        p.sampleRate = rates[random.nextInt (6)];
+        p.noteValue = (KWNoteLength) random.nextInt (numNoteLengths);
+        const int start = random.nextInt (64);
+        p.rangeStart = start;
+        p.rangeEnd = start + random.nextInt (64 - start);
+        p.motion = (KWMotion) random.nextInt (3);
+        p.shuffle = random.nextBool() ? shuffles[random.nextInt (8)] : random.nextFloat();
+        p.smoother = random.nextFloat();
+        p.stereo = random.nextBool();
+
+        for (int seq = 0; seq < 2; ++seq)
+        {
+            for (int step = 0; step < 64; ++step)
+            {
+                p.levels[(size_t) seq][(size_t) step] = random.nextFloat();
+                p.densities[(size_t) seq][(size_t) step] = 1 + random.nextInt (4);
+            }
+        }
+
+        const int numChannels = 1 + random.nextInt (2);
+        const auto C = p.cycleLength();
+        std::int64_t position = 0;
+
+        switch (random.nextInt (4))
+        {
+            case 0:  position = -(std::int64_t) random.nextInt (200000); break;
+            case 1:  position = (std::int64_t) (C * (1 + random.nextInt (5))) - random.nextInt (30000); break;
+            case 2:  position = (std::int64_t) random.nextInt64() % 100000000000LL; break;
+            default: position = random.nextInt (1000000); break;
+        }
+
+        KWGateEngine engine;
+        GateOracle oracle;
+        ArrayPattern pattern (p);
+        std::vector<float> a0 (4096), a1 (4096), e0 (4096), e1 (4096);
+        float* actual[] = { a0.data(), a1.data() };
+        float* expected[] = { e0.data(), e1.data() };
+
+        for (int done = 0; done < 40000;)
+        {
+            const int n = 1 + random.nextInt (random.nextBool() ? 64 : 4096);
+
+            for (int i = 0; i < n; ++i)
+            {
+                a0[(size_t) i] = e0[(size_t) i] = 1.0f;
+                a1[(size_t) i] = e1[(size_t) i] = -1.0f;
+            }
+
+            engine.process (settingsFor (p, position), pattern, actual, numChannels, n);
+            oracle.gate (p, position, expected, numChannels, n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_NEAR (a0[(size_t) i], e0[(size_t) i], 1e-6) << "round " << round << " at " << position + i;
+                ASSERT_NEAR (a1[(size_t) i], e1[(size_t) i], 1e-6) << "round " << round << " at " << position + i;
+            }
+
+            ASSERT_EQ (engine.loopStep, oracle.loopStep) << "round " << round;
+            ASSERT_EQ (engine.mappedStep, oracle.mappedStep) << "round " << round;
+
+            position += random.nextInt (20) == 0 ? n - random.nextInt (50000) : n;
+            done += n;
+        }
+    }
+}

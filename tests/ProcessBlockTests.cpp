@@ -200,6 +200,8 @@ TEST_P (ProcessBlockMatchesFormula, SampleBySample)
                 ASSERT_EQ (rig.processor->gateEngine.loopStep, oracle.loopStep) << "block " << block;
                 ASSERT_EQ (rig.processor->gateEngine.mappedStep, oracle.mappedStep) << "block " << block;
                 ASSERT_EQ (rig.processor->playhead.currentStep.load(), oracle.currentStep) << "block " << block;
+                ASSERT_NEAR (rig.processor->gateEngine.gate1, oracle.gate1, 1e-9) << "block " << block;
+                ASSERT_NEAR (rig.processor->gateEngine.gate2, oracle.gate2, 1e-9) << "block " << block;
                 ASSERT_EQ (rig.processor->firstSequencer.currentStep.load(), (int) oracle.loopStep);
                 ASSERT_EQ (rig.processor->secondSequencer.currentStep.load(), (int) oracle.loopStep);
             }
