@@ -56,7 +56,9 @@ GatePattern randomPattern (juce::Random& random, int densityMode)
         for (int step = 0; step < 64; ++step)
         {
             p.levels[(size_t) seq][(size_t) step] = random.nextInt (4) == 0 ? 0.0f : random.nextFloat();
-            p.densities[(size_t) seq][(size_t) step] = densityMode == 0 ? 1 + random.nextInt (4) : densityMode;
+            p.densities[(size_t) seq][(size_t) step] = densityMode == 0 ? 1 + random.nextInt (4)
+                                                     : densityMode == 5 ? 2 + random.nextInt (3)
+                                                                        : densityMode;
         }
     }
 
@@ -73,7 +75,7 @@ std::vector<RenderCase> renderCases()
         double start, end;
         KWMotion motion;
         float shuffle, smoother;
-        int densities;      // 0: random 1 to 4 per step
+        int densities;      // 0: random 1 to 4 per step; 5: random 2 to 4
         bool stereo;
         int channels, blockSize;
         std::int64_t from;
@@ -95,6 +97,7 @@ std::vector<RenderCase> renderCases()
         { "ThirtySecondTriplet60",        60, 44100, N::thirtySecondTriplet, 0, 0,  M::forward,  1.0f, 1.0f, 0, false, 2, 1,    -3000 },
         { "SixtyFourth174Stereo",        174, 48000, N::sixtyFourth,         5, 9,  M::pingPong, 0.5f, 0.0f, 0, true,  2, 4096, 0 },
         { "SixtyFourth60MonoBus",         60, 44100, N::sixtyFourth,         0, 63, M::backward, 1.0f, 0.5f, 3, true,  1, 64,   123456 },
+        { "BenchmarkPattern",            120, 48000, N::sixteenth,           0, 31, M::pingPong, 0.5f, 0.5f, 5, true,  2, 512,  0 },
         { "Sixteenth174PreRoll",         174, 48000, N::sixteenth,           3, 7,  M::pingPong, 1.0f, 0.0f, 0, true,  2, 512,  -200000 },
     };
 
