@@ -133,8 +133,8 @@ void KWProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (int ch = 0; ch < numChannels; ++ch)
         wetBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
-    // MIDI learn goes here: it reads the incoming controllers (midiMessages) and acts on the
-    // model before the rest of the block reads it.
+    // MIDI learn, not built yet: KWMidiLearnManager::processMidi (midiMessages) runs here, so
+    // that its actions change the model before the rest of the block reads it.
 
     const bool stereo = volume->stereoMode;
     float wet = mixAmount (volume->dryWet, 1.0f);
@@ -185,8 +185,9 @@ void KWProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     previousWet = wet;
 
-    // MIDI output goes here: it replaces the block's MIDI with the controller messages of the
-    // two gates (gateEngine.gate1, gateEngine.gate2). The incoming MIDI is never passed through.
+    // MIDI output, not built yet: KWMidiOut::process (midiMessages, (float) gateEngine.gate1,
+    // (float) gateEngine.gate2) replaces the block's MIDI here with the two gates' controller
+    // messages. Until then the block's MIDI is emptied: incoming MIDI is never passed through.
     midiMessages.clear();
 
     if (! playhead.syncToHost)
