@@ -17,8 +17,9 @@ struct GateRig
         PositionInfo info;
     };
 
-    GateRig (int numChannels, double sampleRate, int preparedBlockSize)
-        : processor (std::make_unique<KWProcessor>())
+    /** standalone: built as the standalone program builds it, counting its own position. */
+    GateRig (int numChannels, double sampleRate, int preparedBlockSize, bool standalone = false)
+        : processor (makeProcessor (standalone))
     {
         if (numChannels == 1)
         {
@@ -69,6 +70,15 @@ struct GateRig
         host.info.setIsPlaying (playing);
         host.info.setTimeInSamples (position);
         processor->processBlock (audio, midi);
+    }
+
+    static std::unique_ptr<KWProcessor> makeProcessor (bool standalone)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                                 : juce::AudioProcessor::wrapperType_Undefined);
+        auto p = std::make_unique<KWProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
     }
 
     std::unique_ptr<KWProcessor> processor;

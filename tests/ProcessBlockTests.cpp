@@ -249,6 +249,46 @@ TEST (ProcessBlock, EmptyBlockTouchesNothing)
     EXPECT_EQ (processor.gateEngine.gate1, gate);
     EXPECT_EQ (processor.gateEngine.loopStep, loopStep);
     EXPECT_EQ (processor.previousWet, previousWet);
+    EXPECT_EQ (processor.firstSequencer.currentStep.load(), (int) loopStep);
+}
+
+TEST (ProcessBlock, StandaloneCountsItsOwnPositionPlayingOrNot)
+{
+    GateRig rig (2, 44100.0, 512, true);
+    auto& processor = *rig.processor;
+    ASSERT_FALSE (processor.playhead.syncToHost);
+
+    juce::Random random (6);
+    auto p = randomPattern (random, 0);
+    p.noteValue = KWNoteLength::thirtySecond;
+    rig.apply (p);
+
+    juce::AudioBuffer<float> audio (2, 512), expected (2, 512), scratch (2, 512);
+    GateOracle oracle;
+
+    for (int block = 0; block < 3; ++block)
+    {
+        fillNoise (audio, random);
+        expected.makeCopyOf (audio, true);
+        processor.processBlock (audio, rig.midi);
+        oracle.processBlock (p, 0, false, expected.getArrayOfWritePointers(), scratch.getArrayOfWritePointers(), 2, 512);
+    }
+
+    EXPECT_EQ (processor.playhead.position.load(), 3 * 512);
+
+    processor.playhead.setPlaying (true);   // the play button: starts from 0
+    ASSERT_EQ (processor.playhead.position.load(), 0);
+
+    for (std::int64_t position = 0; position < 40 * 512; position += 512)
+    {
+        fillNoise (audio, random);
+        expected.makeCopyOf (audio, true);
+        processor.processBlock (audio, rig.midi);
+        oracle.processBlock (p, position, true, expected.getArrayOfWritePointers(), scratch.getArrayOfWritePointers(), 2, 512);
+        ASSERT_LE (maxDifference (audio, expected), 1e-6) << position;
+    }
+
+    EXPECT_EQ (processor.playhead.position.load(), 40 * 512);
 }
 
 TEST (ProcessBlock, StoppedTransportSilencesTheWetPart)
