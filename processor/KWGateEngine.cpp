@@ -16,6 +16,9 @@ constexpr double largestSearchablePosition = 1.0e15;
 
 constexpr int defaultTableSize = 4096;
 
+// Blocks this short cost less sample by sample than a run search.
+constexpr int shortestSearchedBlock = 3;
+
 int stepIndex (double step) noexcept
 {
     return step <= 0.0 ? 0 : (step >= (double) lastStep ? lastStep : (int) step);
@@ -113,7 +116,8 @@ bool KWGateEngine::process (const BlockSettings& settings, const Pattern& patter
     const auto firstPosition = (double) b.position;
     const auto lastPosition = firstPosition + (double) numSamples;
 
-    const bool searchable = std::isfinite (b.stepLength) && std::isfinite (b.cycleLength)
+    const bool searchable = numSamples >= shortestSearchedBlock
+                         && std::isfinite (b.stepLength) && std::isfinite (b.cycleLength)
                          && b.stepLength >= minimumSearchableStepLength
                          && b.cycleLength >= b.stepLength
                          && std::isfinite (b.start) && std::isfinite (b.end)
