@@ -17,10 +17,8 @@
 
     Posting is lock-free and, after construction, allocation-free: the work is moved into a
     preallocated ring of fixed-size records (a callable of at most maxWorkSize bytes, checked at
-    compile time). Work posted on the message thread wakes it at once with one pre-built message;
-    work posted on any other thread is picked up by a timer on the message thread within a few
-    milliseconds, because putting even a pre-built message into the system's queue allocates
-    inside the toolkit on some platforms. It is safe to post from the audio thread.
+    compile time), and one pre-built message wakes the message thread. It is safe to post from the
+    audio thread.
 
     Every post is tagged with an owner (any address identifying the object the work touches).
     cancel (owner) drops every record of that owner that has not run yet, so an object that calls
@@ -100,20 +98,14 @@ private:
         juce::CriticalSection lock;
         KWMessageQueue* queue = nullptr; // guarded by lock
         std::atomic<bool> posted { false };
+        std::atomic<bool> wakeRequested { false };
     };
+
+    /** Posts the wake-up message for threads other than the message thread; see wake(). */
+    class WakeThread;
 
     static constexpr std::size_t mask = capacity - 1;
     static_assert ((capacity & (capacity - 1)) == 0, "capacity must be a power of two");
-
-    /** Delivers on the message thread what other threads have posted. */
-    struct Poller : public juce::Timer
-    {
-        explicit Poller (KWMessageQueue& q) : queue (q) {}
-        void timerCallback() override;
-        KWMessageQueue& queue;
-    };
-
-    static constexpr int pollIntervalMilliseconds = 5;
 
     bool runNextRecord(); // under the delivery lock
     void wake() noexcept;
@@ -123,7 +115,7 @@ private:
     std::size_t dequeuePosition = 0; // guarded by the delivery lock
     std::atomic<std::uint32_t> numDropped { 0 };
     juce::ReferenceCountedObjectPtr<Dispatcher> dispatcher;
-    Poller poller { *this };
+    juce::SharedResourcePointer<WakeThread> wakeThread;
 
     JUCE_DECLARE_NON_COPYABLE (KWMessageQueue)
 };
