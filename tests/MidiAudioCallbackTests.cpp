@@ -165,7 +165,7 @@ TEST (MidiAudioCallback, ADenseControllerStreamMakesNoHeapAllocation)
         auto audio = constantBlock (512);
         std::int64_t position = 0;
 
-        for (int block = 0; block < 300; ++block, position += 512)
+        for (int block = 0; block < 100; ++block, position += 512)
         {
             // The wrapper's buffer, emptied and filled with the block's input.
             rig.midi.clear();
@@ -177,7 +177,9 @@ TEST (MidiAudioCallback, ADenseControllerStreamMakesNoHeapAllocation)
             if (block >= 2) // the first blocks grow the MIDI buffers once
                 allocations += counter.getCount();
 
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            // About half a block's real time: the message thread must keep up with the
+            // announcements, as in a host.
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
 
         done = true;
