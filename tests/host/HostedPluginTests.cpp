@@ -231,3 +231,14 @@ TEST_F (HostedMorvane, OpensAndClosesItsEditorOnScreen)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 }
+
+TEST_F (HostedMorvane, DropsTheMidiItReceivesAndSendsNothingWithItsOutputsOff)
+{
+    juce::MidiBuffer midiIn;
+    midiIn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midiIn.addEvent (juce::MidiMessage::controllerEvent (1, 20, 100), 5);
+    midiIn.addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+
+    const auto midiOut = process (1, blockSize, midiIn);
+    EXPECT_TRUE (midiOut.isEmpty()) << midiOut.getNumEvents() << " events";
+}
