@@ -167,12 +167,18 @@ void KWMidiOut::addMessages (bool active, std::uint8_t channel, std::uint8_t con
 void KWMidiOut::process (juce::MidiBuffer& midiMessages, float gate1, float gate2)
 {
     midiMessages.clear();
-    midiMessages.ensureSize ((size_t) bytesPerBlock);
     outputBuffer.clear();
-    outputBuffer.ensureSize ((size_t) bytesPerBlock);
 
-    addMessages (outActive1.load(), midiChannelOut1.load(), ccOut1.load(), valueForGate (minRange1.load(), maxRange1.load(), gate1));
-    addMessages (outActive2.load(), midiChannelOut2.load(), ccOut2.load(), valueForGate (minRange2.load(), maxRange2.load(), gate2));
+    const bool active1 = outActive1.load();
+    const bool active2 = outActive2.load();
+
+    // The block's buffer and this one take turns; each grows once, the first time it carries
+    // messages, and never again.
+    if (active1 || active2)
+        outputBuffer.ensureSize ((size_t) bytesPerBlock);
+
+    addMessages (active1, midiChannelOut1.load(), ccOut1.load(), valueForGate (minRange1.load(), maxRange1.load(), gate1));
+    addMessages (active2, midiChannelOut2.load(), ccOut2.load(), valueForGate (minRange2.load(), maxRange2.load(), gate2));
 
     outputBuffer.swapWith (midiMessages);
 }

@@ -302,18 +302,30 @@ TEST_F (MidiOutTest, PushedBoundsOutsideADataByteAreClampedOnTheWire)
     EXPECT_EQ (describe (block), (Log { "B0 02 00 @0", "B1 03 7F @0" }));
 }
 
+TEST_F (MidiOutTest, ProcessAllocatesNothingWithItsOutputsOff)
+{
+    juce::MidiBuffer hostBuffer;
+    const ScopedAllocationCounter counter;
+
+    for (int block = 0; block < 10; ++block)
+        midiOut.process (hostBuffer, 1.0f, 1.0f);
+
+    EXPECT_EQ (counter.getCount(), 0u);
+}
+
 TEST_F (MidiOutTest, ProcessAllocatesNothingOnceBothBuffersHaveGrown)
 {
+    midiOut.setOutActive1 (true);
+    midiOut.setOutActive2 (true);
+
     if (ScopedAllocationCounter::isAvailable())
     {
         const ScopedAllocationCounter counter;
         juce::MidiBuffer fresh;
-        midiOut.process (fresh, 1.0f, 1.0f); // a buffer the wrapper has never filled must grow
+        midiOut.process (fresh, 1.0f, 1.0f); // the counter sees a buffer grow
+        midiOut.process (fresh, 1.0f, 1.0f);
         ASSERT_GT (counter.getCount(), 0u);
     }
-
-    midiOut.setOutActive1 (true);
-    midiOut.setOutActive2 (true);
 
     juce::MidiBuffer hostBuffer; // the wrapper keeps one buffer and clears it every block
     auto fill = [&hostBuffer]
