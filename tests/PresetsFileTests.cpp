@@ -385,3 +385,57 @@ TEST (PresetsFile, PresetNamesMustBeXmlNames)
     for (const auto& [name, valid] : cases)
         EXPECT_EQ (KWPresetsFile::isValidPresetName (juce::String::fromUTF8 (name)), valid) << name;
 }
+
+#if ! JUCE_WINDOWS
+// Run by PresetsFile.TwoProcessesSavingAtOnceLoseNothing in child processes of this program.
+TEST (PresetsFileChildProcess, SavesItsPresets)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("MORVANE_PRESETS_TEST_FOLDER", {});
+    const auto prefix = juce::SystemStats::getEnvironmentVariable ("MORVANE_PRESETS_TEST_PREFIX", {});
+
+    if (folder.isEmpty() || prefix.isEmpty())
+        GTEST_SKIP() << "only run as a child process";
+
+    KWPresetsFile store { juce::File (folder) };
+    auto presets = emptyPresets();
+    store.load (presets);
+
+    for (int i = 0; i < 30; ++i)
+    {
+        putPreset (presets, prefix + juce::String (i), i);
+        ASSERT_TRUE (store.save (presets));
+    }
+}
+
+TEST (PresetsFile, TwoProcessesSavingAtOnceLoseNothing)
+{
+    TempFolder temp;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const juce::StringArray command { self, "--gtest_filter=PresetsFileChildProcess.*" };
+
+    juce::ChildProcess children[2];
+    const char* prefixes[] = { "ProcessA_", "ProcessB_" };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        // Children inherit the environment as it is when they start.
+        setenv ("MORVANE_PRESETS_TEST_FOLDER", temp.folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("MORVANE_PRESETS_TEST_PREFIX", prefixes[i], 1);
+        ASSERT_TRUE (children[i].start (command, juce::ChildProcess::wantStdOut));
+    }
+
+    unsetenv ("MORVANE_PRESETS_TEST_FOLDER");
+    unsetenv ("MORVANE_PRESETS_TEST_PREFIX");
+
+    for (auto& child : children)
+    {
+        const auto output = child.readAllProcessOutput();
+        ASSERT_TRUE (child.waitForProcessToFinish (60000));
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    }
+
+    KWPresetsFile reader (temp.folder);
+    EXPECT_EQ (namesInFile (reader).size(), 60);
+}
+#endif
