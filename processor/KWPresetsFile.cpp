@@ -170,6 +170,31 @@ namespace
     }
 }
 
+namespace
+{
+    juce::CriticalSection defaultFolderLock;
+    juce::File defaultFolderOverride;
+}
+
+juce::File KWPresetsFile::getDefaultFolder()
+{
+    const juce::ScopedLock sl (defaultFolderLock);
+    return defaultFolderOverride != juce::File() ? defaultFolderOverride : appDataFolder();
+}
+
+KWPresetsFile::ScopedDefaultFolder::ScopedDefaultFolder (const juce::File& folder)
+{
+    const juce::ScopedLock sl (defaultFolderLock);
+    previous = defaultFolderOverride;
+    defaultFolderOverride = folder;
+}
+
+KWPresetsFile::ScopedDefaultFolder::~ScopedDefaultFolder()
+{
+    const juce::ScopedLock sl (defaultFolderLock);
+    defaultFolderOverride = previous;
+}
+
 KWPresetsFile::KWPresetsFile (const juce::File& folderToUse)
     : folder (folderToUse)
 {

@@ -29,8 +29,25 @@ public:
     static constexpr const char* unreadableFileName = "Morvane_Presets_unreadable.xml";
 
     /** A store on the presets file in the given folder; the folder is created on the first
-        write. The default is the user's application-data folder. */
-    explicit KWPresetsFile (const juce::File& folder = appDataFolder());
+        write. */
+    explicit KWPresetsFile (const juce::File& folder = getDefaultFolder());
+
+    /** The folder of stores made without one: the user's application-data folder, unless a
+        ScopedDefaultFolder says otherwise. */
+    static juce::File getDefaultFolder();
+
+    /** While it exists, stores made without a folder use the given one, so that tests of whole
+        processors never touch the user's presets. */
+    class ScopedDefaultFolder
+    {
+    public:
+        explicit ScopedDefaultFolder (const juce::File& folder);
+        ~ScopedDefaultFolder();
+
+    private:
+        juce::File previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedDefaultFolder)
+    };
 
     /** The presets file itself. */
     juce::File getFile() const;

@@ -38,7 +38,7 @@ public:
 
     /** The presets file is in presetsFolder (the user's application-data folder unless a test
         gives another). Reads nothing yet: see loadPresetsFile. */
-    explicit KWUserPresets (Model model, const juce::File& presetsFolder = appDataFolder());
+    explicit KWUserPresets (Model model, const juce::File& presetsFolder = KWPresetsFile::getDefaultFolder());
 
     /** The "PresetsParent" child of the state tree, created without undo when missing. */
     juce::ValueTree getPresetsTree();

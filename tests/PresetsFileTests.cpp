@@ -439,3 +439,16 @@ TEST (PresetsFile, TwoProcessesSavingAtOnceLoseNothing)
     EXPECT_EQ (namesInFile (reader).size(), 60);
 }
 #endif
+
+TEST (PresetsFile, TheDefaultFolderIsTheUsersUnlessATestSetsOne)
+{
+    EXPECT_EQ (KWPresetsFile().getFile(), appDataFolder().getChildFile ("Morvane_Presets.xml"));
+
+    TempFolder temp;
+    {
+        const KWPresetsFile::ScopedDefaultFolder scoped (temp.folder);
+        EXPECT_EQ (KWPresetsFile().getFile().getParentDirectory(), temp.folder);
+    }
+
+    EXPECT_EQ (KWPresetsFile::getDefaultFolder(), appDataFolder());
+}
