@@ -1,4 +1,5 @@
 #include "KWPresetsFile.h"
+#include "PresetsTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,7 @@
 
 namespace
 {
-    /** A fresh folder under the temporary directory, removed afterwards. */
-    struct TempFolder
-    {
-        TempFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("MorvanePresetsTest", {}, false))
-        {
-        }
-
-        ~TempFolder() { folder.deleteRecursively(); }
-
-        juce::File folder;
-    };
+    using TempFolder = PresetsTestFolder;
 
     juce::ValueTree emptyPresets() { return juce::ValueTree (KWIdentifiers::presetsParent); }
 

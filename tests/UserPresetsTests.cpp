@@ -1,4 +1,5 @@
 #include "KWUserPresets.h"
+#include "PresetsTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,28 +51,7 @@ namespace
         KWUserPresets presets;
     };
 
-    struct TempFolder
-    {
-        TempFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("MorvaneUserPresetsTest", {}, false))
-        {
-        }
-
-        ~TempFolder() { folder.deleteRecursively(); }
-
-        juce::File presetsFile() const { return folder.getChildFile (KWPresetsFile::fileName); }
-
-        juce::ValueTree readFile() const
-        {
-            if (auto xml = juce::parseXML (presetsFile()))
-                return juce::ValueTree::fromXml (*xml);
-
-            return {};
-        }
-
-        juce::File folder;
-    };
+    using TempFolder = PresetsTestFolder;
 
     using Announcements = std::vector<std::pair<int, int>>;
 
