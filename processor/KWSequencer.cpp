@@ -468,3 +468,8 @@ void KWSequencer::loadPreset (const juce::ValueTree& preset)
 
     loadState (preset);
 }
+
+void KWSequencer::setCurrentStep (int step)
+{
+    currentStep = step;
+}

@@ -133,6 +133,11 @@ public:
     void loadPreset (const juce::ValueTree& preset);
 
     //==============================================================================
+    /** Called by the audio callback after each playing block with the block's last loop step
+        (before the play direction); remembers it. Counting passes and the automatic changes at
+        the range end are not built yet. */
+    void setCurrentStep (int step);
+
     /** Restarts the disintegrate or grow cycle after the range, stepper, pattern or mode changed. */
     void buildDisintegrationOrder();
 
