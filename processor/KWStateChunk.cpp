@@ -9,9 +9,10 @@ namespace
 /*  Walks XML text the way the toolkit's reader would and says whether handing it over is
     safe. The reader recurses once per nested element, follows a document type declaration
     into entity definitions and files, reads past the end of its text on a cut-off character
-    reference, and appends the pieces of an attribute value one reallocation at a time. So
-    anything this check does not fully understand is refused; what it accepts has the
-    element structure it counted, since it only ever treats as markup what the reader does. */
+    reference, appends the pieces of an attribute value one reallocation at a time, and loops
+    forever on a processing instruction followed by text inside an element. So anything this
+    check does not fully understand is refused; what it accepts has the element structure it
+    counted, since it only ever treats as markup what the reader does. */
 class XmlShapeCheck
 {
 public:
@@ -51,7 +52,11 @@ public:
     }
 
 private:
-    static constexpr int maxReferencesPerAttribute = 256;
+    /*  The reader appends each piece of an attribute value (the text between references,
+        and each reference) by reallocating and rescanning what it has so far. The budget
+        bounds that quadratic work (a value of about ten thousand references) while leaving
+        room for any value this system writes. */
+    static constexpr juce::int64 attributeAppendBudget = (juce::int64) 1 << 27;
 
     static bool isNameChar (juce::juce_wchar c) noexcept
     {
@@ -230,7 +235,7 @@ private:
                 return false;
 
             ++p;
-            int references = 0;
+            juce::int64 charactersSoFar = 0;
 
             while (*p != quote)
             {
@@ -239,13 +244,17 @@ private:
 
                 if (*p == '&')
                 {
-                    if (++references > maxReferencesPerAttribute || ! readReference())
+                    appendWork += charactersSoFar;
+
+                    if (appendWork > attributeAppendBudget || ! readReference())
                         return false;
                 }
                 else
                 {
                     ++p;
                 }
+
+                ++charactersSoFar;
             }
 
             ++p;
@@ -303,13 +312,10 @@ private:
                 if (! skipPast (9, "]]>"))
                     return false;
             }
-            else if (next == '?')
-            {
-                if (! skipPast (2, "?>"))
-                    return false;
-            }
             else
             {
+                // A processing instruction followed by text sends the reader into an
+                // endless loop, so "<?" here is refused like any other odd markup.
                 return isNameChar (next);
             }
         }
@@ -318,7 +324,55 @@ private:
     }
 
     juce::String::CharPointerType p;
+    juce::int64 appendWork = 0;
 };
+
+/*  The chunk's text as a string, read like the toolkit's reader reads it (up to a zero byte,
+    if there is one) except that each malformed UTF-8 sequence becomes U+FFFD. The toolkit's
+    string and XML code step over a lead byte without checking what follows, which on raw
+    damaged bytes walks past the end of the text. */
+juce::String decodeText (const char* text, size_t numBytes)
+{
+    juce::MemoryOutputStream clean (numBytes + 16);
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+    size_t i = 0;
+
+    while (i < numBytes && bytes[i] != 0)
+    {
+        const auto lead = bytes[i];
+        int extra = 0;
+        juce::uint32 value = 0, minimum = 0;
+
+        if (lead < 0x80)                   { clean.writeByte ((char) lead); ++i; continue; }
+        if (lead >= 0xc2 && lead <= 0xdf)  { extra = 1; value = lead & 0x1fu; minimum = 0x80; }
+        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; value = lead & 0x0fu; minimum = 0x800; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; value = lead & 0x07u; minimum = 0x10000; }
+
+        bool valid = extra > 0 && i + (size_t) extra < numBytes;
+
+        for (int k = 1; valid && k <= extra; ++k)
+        {
+            const auto next = bytes[i + (size_t) k];
+            valid = (next & 0xc0) == 0x80;
+            value = (value << 6) | (next & 0x3fu);
+        }
+
+        valid = valid && value >= minimum && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff);
+
+        if (valid)
+        {
+            clean.write (bytes + i, (size_t) extra + 1);
+            i += (size_t) extra + 1;
+        }
+        else
+        {
+            clean.write ("\xef\xbf\xbd", 3);
+            ++i;
+        }
+    }
+
+    return juce::String::fromUTF8 (static_cast<const char*> (clean.getData()), (int) clean.getDataSize());
+}
 } // namespace
 
 void KWStateChunk::write (const juce::XmlElement& xml, juce::MemoryBlock& destination)
@@ -343,13 +397,7 @@ std::unique_ptr<juce::XmlElement> KWStateChunk::read (const void* data, int size
 
     const auto numTextBytes = (size_t) juce::jmin (sizeInBytes - 8, (int) length);
 
-    // The UTF-8 decoder looks one byte beyond a cut-off multi-byte sequence; a copy with a
-    // zero after the text keeps it inside memory we own.
-    juce::HeapBlock<char> text (numTextBytes + 1);
-    std::memcpy (text.get(), bytes + 8, numTextBytes);
-    text[numTextBytes] = 0;
-
-    const auto xmlText = juce::String::fromUTF8 (text.get(), (int) numTextBytes);
+    const auto xmlText = decodeText (bytes + 8, numTextBytes);
 
     if (! isSafeToParse (xmlText))
         return {};

@@ -301,6 +301,7 @@ std::vector<RefusedCase> refusedCases()
         { "DocumentType", chunkFromText (R"(<!DOCTYPE r [<!ENTITY e "x&e;">]><PARAMETERS a="&e;"/>)") },
         { "ExternalEntity", chunkFromText (R"(<!DOCTYPE r SYSTEM "/etc/passwd"><PARAMETERS a="&e;"/>)") },
         { "CutOffCharacterReference", chunkFromText ("<PARAMETERS>&#x") },
+        { "InstructionBeforeText", chunkFromText ("<PARAMETERS><a/><?pi x?>text</PARAMETERS>") },
         { "UnknownEntity", chunkFromText ("<PARAMETERS a=\"&nbsp;\"/>") },
         { "DeepNesting", nesting (KWStateChunk::maxNestingDepth + 1) },
         { "VeryDeepNesting", nesting (100000) },
@@ -324,6 +325,18 @@ TEST_P (RefusedChunkTest, LeavesTreeAndParametersAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P (BadInput, RefusedChunkTest, ::testing::ValuesIn (refusedCases()),
                           [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
+
+TEST (StateChunk, DamagedUtf8IsReadAsFarAsItGoes)
+{
+    // Lead bytes without their continuation bytes, at the end of a value and of the text.
+    const char text[] = "<PARAMETERS a=\"x\xe2\x82\" b=\"\xff\xff\"><!-- \xf0 --></PARAMETERS>\xf0";
+    KWProcessor processor;
+    loadChunk (processor, chunkFromBytes (text, sizeof (text) - 1));
+
+    EXPECT_TRUE (processor.valueTreeState.state.hasType ("PARAMETERS"));
+    EXPECT_TRUE (processor.valueTreeState.state.getProperty ("a").toString().startsWith ("x"));
+    EXPECT_TRUE (processor.valueTreeState.state.hasProperty ("b"));
+}
 
 TEST (StateChunk, NestingUpToTheLimitLoads)
 {
