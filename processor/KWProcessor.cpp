@@ -1,4 +1,5 @@
 #include "KWProcessor.h"
+#include "KWAudioThread.h"
 #include "KWEditor.h"
 #include "KWIdentifiers.h"
 #include "KWStateChunk.h"
@@ -48,6 +49,8 @@ void KWProcessor::releaseResources() {}
 
 void KWProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
+    // Model code reached from here queues its state work to the message thread.
+    const KWAudioThread::Scope audioThread;
 }
 
 double KWProcessor::getTailLengthSeconds() const { return 0.0; }
