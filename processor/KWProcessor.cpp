@@ -21,7 +21,9 @@ KWProcessor::KWProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, &undoManager, stateType, createParameterLayout())
+      valueTreeState (*this, &undoManager, stateType, createParameterLayout()),
+      manager (this, &playhead, nullptr, nullptr),
+      playhead (this)
 {
     // First open: a new tree has no "firstOpenState"; a state the host restores later
     // replaces all of this.
@@ -40,8 +42,9 @@ KWProcessor::~KWProcessor() = default;
 
 const juce::String KWProcessor::getName() const { return "Morvane"; }
 
-void KWProcessor::prepareToPlay (double, int samplesPerBlock)
+void KWProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    playhead.setSampleRate (sampleRate);
     wetBuffer.setSize (getTotalNumOutputChannels(), samplesPerBlock);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KWManager.h"
+#include "KWPlayhead.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The audio processor every host wrapper creates: it owns the whole model, declares the
@@ -48,6 +51,12 @@ public:
     /** The host parameters and the whole state tree (type "PARAMETERS") that the host keeps
         in its project. */
     juce::AudioProcessorValueTreeState valueTreeState;
+
+    /** The model hub; owns the message queue, the mix settings and the other model objects. */
+    KWManager manager;
+
+    /** Tempo, transport and position. */
+    KWPlayhead playhead;
 
     /** The gated copy of each block; sized in prepareToPlay. */
     juce::AudioBuffer<float> wetBuffer;
