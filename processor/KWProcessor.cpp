@@ -31,8 +31,9 @@ KWProcessor::KWProcessor()
 
     if (! (bool) root.getProperty (firstOpenState, false))
     {
+        manager.state.loadFactoryPreset (11);
         root.setProperty (firstOpenState, 1, nullptr);
-        saveModelState();
+        manager.state.saveState();
     }
 
     undoManager.clearUndoHistory();
@@ -98,7 +99,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout KWProcessor::createParameter
 
 void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    saveModelState();
+    manager.state.saveState();
 
     // Parameter changes reach the tree on the value tree state's timer; flushing them here
     // keeps a change made just before the save (or in a host without a running message
@@ -117,7 +118,7 @@ void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
             replaceStateTree (std::move (newState));
     }
 
-    loadModelState();
+    manager.state.loadState (false);
 }
 
 void KWProcessor::replaceStateTree (juce::ValueTree newState)
@@ -158,13 +159,7 @@ void KWProcessor::replaceStateTree (juce::ValueTree newState)
     valueTreeState.state = newState;
 }
 
-void KWProcessor::saveModelState()
-{
-}
 
-void KWProcessor::loadModelState()
-{
-}
 
 bool KWProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

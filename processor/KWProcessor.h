@@ -66,11 +66,5 @@ private:
         history; parameters the tree does not hold return to their defaults. */
     void replaceStateTree (juce::ValueTree newState);
 
-    /** Brings the model's non-automatable state into the state tree. */
-    void saveModelState();
-
-    /** Reloads the model from the state tree now in place. */
-    void loadModelState();
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWProcessor)
 };
