@@ -26,6 +26,10 @@ inline bool exerciseStateChunk (KWProcessor& processor, const std::uint8_t* data
 {
     const auto clampedSize = (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max());
 
+    // As if the user did something between two restores: the undo history keeps its last
+    // transactions only, instead of one that grows with every restored tree.
+    processor.undoManager.beginNewTransaction();
+
     if (auto xml = KWStateChunk::read (data, clampedSize))
         if (nestingDepth (*xml) > KWStateChunk::maxNestingDepth)
             return false;
