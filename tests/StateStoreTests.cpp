@@ -40,6 +40,13 @@ TEST (StateStore, FirstOpenSavesTheStateAndLeavesNothingToUndo)
     EXPECT_FALSE ((bool) child[inputMono]);
     EXPECT_FALSE (processor.undoManager.canUndo());
 
+    // Saving for the host records nothing, and saving twice gives the same bytes.
+    juce::MemoryBlock first, second;
+    processor.getStateInformation (first);
+    processor.getStateInformation (second);
+    EXPECT_EQ (first, second);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
     // Nothing to undo does nothing.
     processor.manager.state.undo();
     processor.manager.state.redo();
