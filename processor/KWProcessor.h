@@ -1,7 +1,9 @@
 #pragma once
 
+#include "KWGateEngine.h"
 #include "KWManager.h"
 #include "KWPlayhead.h"
+#include "KWSequencer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,6 +59,24 @@ public:
 
     /** Tempo, transport and position. */
     KWPlayhead playhead;
+
+    /** The first sequence (index 0): the left channel in stereo mode, both channels otherwise. */
+    KWSequencer firstSequencer;
+
+    /** The second sequence (index 1): the right channel in stereo mode. */
+    KWSequencer secondSequencer;
+
+    /** The mix settings, owned by the manager. */
+    KWVolume* const volume;
+
+    /** The gate itself; holds the play direction, the mapped and loop steps and both smoothed
+        gains, which persist across blocks and transport stops. */
+    KWGateEngine gateEngine;
+
+    /** The wet amount the previous block ended with; each block's dry and wet gains ramp from
+        it. It starts fully wet, the default mix, so that a fully wet first block does not fade
+        in from silence. */
+    float previousWet = 1.0f;
 
     /** The gated copy of each block; sized in prepareToPlay. */
     juce::AudioBuffer<float> wetBuffer;

@@ -4,6 +4,7 @@
 #include "KWIdentifiers.h"
 #include "KWManager.h"
 #include "KWProcessor.h"
+#include "KWSequencer.h"
 
 KWState::KWState (KWManager* managerToUse, juce::UndoManager* undoManagerToUse)
     : manager (managerToUse),
@@ -102,12 +103,22 @@ void KWState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
     loadSequencers (tree);
 }
 
-void KWState::saveSequencers (juce::ValueTree&)
+void KWState::saveSequencers (juce::ValueTree& tree)
 {
+    if (manager->firstSequencer != nullptr)
+        manager->firstSequencer->saveState (tree, false);
+
+    if (manager->secondSequencer != nullptr)
+        manager->secondSequencer->saveState (tree, false);
 }
 
-void KWState::loadSequencers (const juce::ValueTree&)
+void KWState::loadSequencers (const juce::ValueTree& tree)
 {
+    if (manager->firstSequencer != nullptr)
+        manager->firstSequencer->loadState (tree);
+
+    if (manager->secondSequencer != nullptr)
+        manager->secondSequencer->loadState (tree);
 }
 
 void KWState::loadPresetsFile()
