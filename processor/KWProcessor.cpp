@@ -125,7 +125,12 @@ KWProcessor::KWProcessor()
     undoManager.clearUndoHistory();
 }
 
-KWProcessor::~KWProcessor() = default;
+KWProcessor::~KWProcessor()
+{
+    // State work queued from the audio thread reaches into the sequencers, which go before
+    // the state store does: drop it while everything is still there.
+    manager.messageQueue.cancel (&manager.state);
+}
 
 const juce::String KWProcessor::getName() const { return "Morvane"; }
 
@@ -322,8 +327,6 @@ void KWProcessor::replaceStateTree (juce::ValueTree newState)
     // Assigning redirects the value tree state, which takes every parameter from its child.
     valueTreeState.state = newState;
 }
-
-
 
 bool KWProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

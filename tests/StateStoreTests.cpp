@@ -284,6 +284,23 @@ TEST (StateStore, StepEditSavedFromTheAudioThreadIsUndoable)
     EXPECT_EQ (processor.firstSequencer.steps[7]->getLevel(), 0.0f);
 }
 
+TEST (StateStore, QueuedStateWorkNeverOutlivesTheProcessor)
+{
+    auto processor = std::make_unique<KWProcessor>();
+
+    onAudioThread ([&processor] {
+        for (int i = 0; i < 20; ++i)
+        {
+            processor->manager.state.beginNewTransaction();
+            processor->manager.state.saveState();
+            processor->manager.state.loadState (false);
+        }
+    });
+
+    processor.reset();
+    testing_support::runMessageLoop (50);
+}
+
 TEST (StateStore, ChunkCarriesTheNonAutomatableState)
 {
     KWProcessor source;
