@@ -31,7 +31,8 @@ struct KWStateChunk
 
     /** True when the text is XML whose structure the toolkit's reader follows safely: one
         root element nested at most maxNestingDepth deep, no document type declaration (it
-        could pull in entities or files), and only the five predefined and numeric character
-        references. Anything else is refused without being parsed. */
+        could pull in entities or files), no processing instruction inside an element, only
+        the five predefined and numeric character references, and not so many references in
+        attribute values that reading them turns slow. Anything else is refused unparsed. */
     static bool isSafeToParse (const juce::String& xmlText);
 };
