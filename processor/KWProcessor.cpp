@@ -122,6 +122,9 @@ KWProcessor::KWProcessor()
         manager.state.saveState();
     }
 
+    // The model starts where the parameters stand, whatever the first open wrote into them.
+    parameterBridge.applyAll();
+
     undoManager.clearUndoHistory();
 }
 
@@ -279,15 +282,25 @@ void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = KWStateChunk::read (data, sizeInBytes))
     {
-        auto newState = juce::ValueTree::fromXml (*xml);
+        // A parameter setter that saves the state while the new tree goes in would write the
+        // old pattern over the restored one; the model takes the parameters once it is loaded.
+        const KWParameterBridge::ScopedHold hold (parameterBridge);
 
-        if (newState.isValid())
-            replaceStateTree (std::move (newState));
+        if (auto xml = KWStateChunk::read (data, sizeInBytes))
+        {
+            auto newState = juce::ValueTree::fromXml (*xml);
+
+            if (newState.isValid())
+                replaceStateTree (std::move (newState));
+        }
+
+        manager.state.loadState (false);
     }
 
-    manager.state.loadState (false);
+    // Also the parameters whose values did not change: the model may have moved meanwhile
+    // (MIDI learn changes the model and not the parameters).
+    parameterBridge.applyAll();
 }
 
 void KWProcessor::replaceStateTree (juce::ValueTree newState)
