@@ -48,6 +48,7 @@ void KWState::saveState()
     auto tree = getNonAutomatableState();
     manager->volume->saveState (tree);
     saveSequencers (tree);
+    // The MIDI outputs' ten keys, then the MIDI-learn map's, follow the sequences (no undo).
 }
 
 void KWState::loadState (bool keepSequencers)
@@ -56,6 +57,7 @@ void KWState::loadState (bool keepSequencers)
         return;
 
     auto tree = getNonAutomatableState();
+    // The MIDI outputs, then the MIDI-learn map, are read back first.
     manager->volume->loadState (tree);
 
     if (! keepSequencers)

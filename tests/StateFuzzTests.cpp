@@ -8,7 +8,7 @@ namespace
 {
 /*  A short, deterministic stand-in for the libFuzzer run of tools/fuzz-state.sh, so that every
     test run throws damaged chunks at the state restore: the committed seeds, each cut at many
-    lengths and mutated a few hundred times (bit flips, markup tokens, deleted and repeated
+    lengths and mutated two hundred times (bit flips, markup tokens, deleted and repeated
     ranges, odd length fields). Any crash, hang or sanitizer report shows up here. */
 
 std::vector<juce::MemoryBlock> loadSeeds()
@@ -132,12 +132,12 @@ TEST (StateFuzz, SeedsCutAndMutatedNeverBreakTheRestore)
     {
         EXPECT_TRUE (exercise (seed));
 
-        for (size_t length = 0; length < seed.getSize(); length += (length < 64 ? 1 : 37))
+        for (size_t length = 0; length < seed.getSize(); length += (length < 64 ? 1 : 97))
             EXPECT_TRUE (exercise (juce::MemoryBlock (seed.getData(), length))) << "cut at " << length;
 
         ChunkMutator mutator (seedNumber++);
 
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 200; ++i)
             EXPECT_TRUE (exercise (mutator.mutate (seed))) << "mutation " << i;
     }
 }

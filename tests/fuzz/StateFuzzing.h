@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <limits>
 
-/** How deep the elements of a parsed chunk nest (the root alone is 1). */
+/** How deep the elements of a parsed chunk nest (the root alone is 1; text is no level). */
 inline int nestingDepth (const juce::XmlElement& element)
 {
     int deepest = 0;
 
     for (auto* child : element.getChildIterator())
-        deepest = juce::jmax (deepest, nestingDepth (*child));
+        if (! child->isTextElement())
+            deepest = juce::jmax (deepest, nestingDepth (*child));
 
     return deepest + 1;
 }
