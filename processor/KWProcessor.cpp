@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -282,24 +283,23 @@ void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A parameter setter that saves the state while the new tree goes in would write the old
+    // pattern over the restored one; the model takes the parameters once it is loaded.
+    std::optional<KWParameterBridge::ScopedHold> holdParameters (std::in_place, parameterBridge);
+
+    if (auto xml = KWStateChunk::read (data, sizeInBytes))
     {
-        // A parameter setter that saves the state while the new tree goes in would write the
-        // old pattern over the restored one; the model takes the parameters once it is loaded.
-        const KWParameterBridge::ScopedHold hold (parameterBridge);
+        auto newState = juce::ValueTree::fromXml (*xml);
 
-        if (auto xml = KWStateChunk::read (data, sizeInBytes))
-        {
-            auto newState = juce::ValueTree::fromXml (*xml);
-
-            if (newState.isValid())
-                replaceStateTree (std::move (newState));
-        }
-
-        manager.state.loadState (false);
+        if (newState.isValid())
+            replaceStateTree (std::move (newState));
     }
+
+    manager.state.loadState (false);
 
     // Also the parameters whose values did not change: the model may have moved meanwhile
     // (MIDI learn changes the model and not the parameters).
+    holdParameters.reset();
     parameterBridge.applyAll();
 }
 
