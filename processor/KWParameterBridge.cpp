@@ -85,14 +85,14 @@ void KWParameterBridge::applyAll()
 {
     retryDroppedPosts();
 
-    for (int t = 0; t < numTargets; ++t)
+    // In the order in which an opening editor attaches its controls.
+    for (auto target : { dryWet, smoother, shuffle, flowMode, quantization, keyLock, densityCounter,
+                         complexity, motion, byPass, infinity, stereoMode, linkSequences })
     {
-        const auto target = (Target) t;
-
         if (touchesStateTree (target))
             applyOnMessageThread (target);
         else
-            apply (target, connections[(size_t) t]->value->load());
+            apply (target, connections[(size_t) target]->value->load());
     }
 }
 
