@@ -3,6 +3,7 @@
 #include "KWAudioThread.h"
 #include "KWIdentifiers.h"
 #include "KWManager.h"
+#include "KWProcessor.h"
 #include "KWSequencer.h"
 #include "KWVolume.h"
 
@@ -91,8 +92,10 @@ void KWParameterBridge::applyAll()
     {
         if (touchesStateTree (target))
             applyOnMessageThread (target);
+        else if (target == quantization)
+            applyNoteValue (connections[(size_t) target]->value->load());
         else
-            apply (target, connections[(size_t) target]->value->load());
+            applySettled (target, connections[(size_t) target]->value->load());
     }
 }
 
@@ -105,15 +108,38 @@ void KWParameterBridge::parameterChanged (Target target, float value)
 
     if (touchesStateTree (target))
         applyOnMessageThread (target);
+    else if (target == quantization)
+        applyNoteValue (value);
     else
-        apply (target, value);
+        applySettled (target, value);
+}
+
+void KWParameterBridge::applyNoteValue (float value)
+{
+    // The toolkit holds the parameter's listener locks while it calls the bridge, and a host
+    // may change the same parameter inside its audio callback, under the callback lock: waiting
+    // here for the block could deadlock the two threads. So the change goes in at once when the
+    // lock is free or already this thread's (a change made inside the callback), and otherwise
+    // to the message thread, which waits for the block with no other lock held. The audio
+    // thread, for its part, never waits for a message thread that is re-timing the play head.
+    auto& callbackLock = manager.processor->getCallbackLock();
+
+    if (callbackLock.tryEnter())
+    {
+        applySettled (quantization, value);
+        callbackLock.exit();
+        return;
+    }
+
+    if (! post (quantization))
+        droppedPosts.fetch_or (1u << (unsigned) quantization);
 }
 
 void KWParameterBridge::applyOnMessageThread (Target target)
 {
     if (KWMessageQueue::isMessageThread() && ! KWAudioThread::isCurrent())
     {
-        apply (target, connections[(size_t) target]->value->load());
+        applySettled (target, connections[(size_t) target]->value->load());
         return;
     }
 
@@ -132,7 +158,7 @@ bool KWParameterBridge::post (Target target)
 
         // A restore in progress on another thread applies every parameter when it ends.
         if (holds.load() == 0)
-            apply (target, connections[(size_t) target]->value->load());
+            applySettled (target, connections[(size_t) target]->value->load());
     });
 
     if (! queued)
@@ -151,6 +177,26 @@ void KWParameterBridge::retryDroppedPosts()
     for (int t = 0; t < numTargets; ++t)
         if ((dropped & (1u << (unsigned) t)) != 0 && ! post ((Target) t))
             droppedPosts.fetch_or (1u << (unsigned) t);
+}
+
+void KWParameterBridge::applySettled (Target target, float value)
+{
+    // Two threads may pass on changes of one parameter at once (automation on the audio thread
+    // while a restore or a preset writes it): whoever applies last checks that the value it
+    // applied is still the parameter's, so the model never keeps a value the parameter left.
+    // Bounded, so that a stream of changes cannot hold a thread here.
+    const auto& current = *connections[(size_t) target]->value;
+
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        apply (target, value);
+        const auto now = current.load();
+
+        if (now == value)
+            break;
+
+        value = now;
+    }
 }
 
 //==============================================================================

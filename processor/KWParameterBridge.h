@@ -44,11 +44,12 @@ class KWManager;
     Threads: the value tree state calls the bridge on whatever thread changed the parameter
     (the audio thread for automation, a host thread, the message thread for presets, undo and
     restores). Values the model takes lock-free are applied there at once, so automation is
-    heard from the next block; the note value takes the processor's callback lock, re-entered
-    when the change arrives inside the audio callback. Flow mode, complexity and infinity save
-    the state tree and may touch components, so off the message thread they are handed to it
-    through the model's message queue, one pending hand-over per parameter that reads the
-    parameter's value when it runs. Nothing here allocates or waits off the message thread.
+    heard from the next block. The note value takes the processor's callback lock: at once when
+    the lock is free or the change arrives inside the audio callback, otherwise on the message
+    thread once the holder lets go. Flow mode, complexity and infinity save the state tree and
+    may touch components, so off the message thread they are handed to it through the model's
+    message queue: one pending hand-over per parameter, which reads the parameter's value when
+    it runs. Nothing here allocates, and nothing waits for a lock another thread holds.
 */
 class KWParameterBridge
 {
@@ -104,6 +105,13 @@ private:
 
     /** Calls the setters for target with the parameter's value. */
     void apply (Target target, float value);
+
+    /** apply, repeated while the parameter has moved on meanwhile. */
+    void applySettled (Target target, float value);
+
+    /** Applies the note value now if the callback lock is free or held by this thread, else
+        on the message thread. */
+    void applyNoteValue (float value);
 
     /** Applies target on the message thread, at once when already there. */
     void applyOnMessageThread (Target target);

@@ -520,16 +520,121 @@ TEST (ParameterBridge, AutomationInsideTheAudioCallback)
 TEST (ParameterBridge, NoteValueFromAnotherThreadWaitsForTheBlock)
 {
     KWProcessor processor;
-    std::thread hostThread;
+    juce::WaitableEvent blockStarted;
 
+    // A long block on the audio thread.
+    std::thread audioThread ([&]
     {
-        // A block in progress.
         const juce::ScopedLock sl (processor.getCallbackLock());
-        hostThread = std::thread ([&] { setParameter (processor, ids::qunatizationAtt, 6); });
-        juce::Thread::sleep (100);
-        EXPECT_EQ (processor.playhead.quantization.load(), KWNoteLength::sixteenth);
+        blockStarted.signal();
+        juce::Thread::sleep (200);
+    });
+
+    blockStarted.wait();
+
+    // The host's thread is not held up (it may hold the toolkit's parameter locks, which the
+    // audio thread can need): the change waits for the block on the message thread.
+    std::thread hostThread ([&] { setParameter (processor, ids::qunatizationAtt, 6); });
+    hostThread.join();
+    EXPECT_EQ (processor.playhead.quantization.load(), KWNoteLength::sixteenth);
+
+    ASSERT_TRUE (deliverPosts (processor));
+    EXPECT_EQ (processor.firstSequencer.quantization.load(), KWNoteLength::eighth);
+    EXPECT_EQ (processor.playhead.quantization.load(), KWNoteLength::eighth);
+    audioThread.join();
+}
+
+//==============================================================================
+namespace
+{
+/** The model where the parameters put it, one setting at a time. */
+void expectModelAtTheParameters (KWProcessor& processor)
+{
+    auto& first = processor.firstSequencer;
+    auto& second = processor.secondSequencer;
+    auto& volume = *processor.volume;
+    auto value = [&processor] (const juce::String& id) { return parameterValue (processor, id); };
+    auto on = [&value] (const juce::String& id) { return value (id) >= 0.5f; };
+    auto whole = [&value] (const juce::String& id) { return juce::roundToInt (value (id)); };
+
+    EXPECT_EQ (volume.dryWet.load(), value (ids::dryWetAtt));
+    EXPECT_EQ (volume.smoother.load(), value (ids::smoothAtt));
+    EXPECT_EQ (volume.byPassActive.load(), on (ids::byPassAtt));
+    EXPECT_EQ (volume.stereoMode.load(), on (ids::splitActiveButtonAtt));
+    EXPECT_EQ ((int) first.motion.load(), whole (ids::motionAtt));
+    EXPECT_EQ ((int) first.quantization.load(), whole (ids::qunatizationAtt) - 1);
+    EXPECT_EQ ((int) processor.playhead.quantization.load(), whole (ids::qunatizationAtt) - 1);
+    EXPECT_EQ (first.lockStepsActive.load(), on (ids::keyLockAtt));
+
+    for (auto* sequencer : { &first, &second })
+    {
+        SCOPED_TRACE (sequencer == &first ? "first" : "second");
+        EXPECT_EQ (sequencer->shuffle.load(), value (ids::shuffleAtt));
+        EXPECT_EQ (sequencer->flowModeActive.load(), on (ids::flowModeAtt));
+        EXPECT_EQ ((int) sequencer->complexity.load(), whole (ids::complexModeAtt));
+        EXPECT_EQ (sequencer->densityCounter.load(), whole (ids::densityCounterAtt));
+        EXPECT_EQ (sequencer->infinityActive.load(), on (ids::infinityButtonAtt));
+        EXPECT_EQ (sequencer->linkSequenceActive.load(), on (ids::linkSequenceActiveAtt));
+    }
+}
+} // namespace
+
+TEST (ParameterBridge, ConcurrentChangesEndWithTheModelAtTheParameters)
+{
+    GateRig rig (2, 44100.0, 256);
+    auto& processor = *rig.processor;
+
+    KWProcessor other;
+    const auto chunkA = chunkWith (other, allChanged());
+    juce::MemoryBlock chunkB;
+    other.getStateInformation (chunkB);
+
+    const auto& parameters = processor.getParameters();
+    ChangingHost host;
+    processor.setPlayHead (&host);
+
+    // The audio thread automates everything, before and inside its blocks, while the message
+    // thread restores states and writes parameters as presets do.
+    std::atomic<bool> stop { false };
+    std::thread audioThread ([&]
+    {
+        juce::Random random (7);
+        juce::AudioBuffer<float> audio (2, 256);
+        audio.clear();
+
+        while (! stop.load())
+        {
+            parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+
+            host.change = [&parameters, seed = random.nextInt()]
+            {
+                juce::Random r (seed);
+                parameters[r.nextInt (parameters.size())]->setValueNotifyingHost (r.nextFloat());
+            };
+
+            const juce::ScopedLock sl (processor.getCallbackLock());
+            processor.processBlock (audio, rig.midi);
+        }
+    });
+
+    juce::Random random (8);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        restore (processor, round % 2 == 0 ? chunkA : chunkB);
+        processor.valueTreeState.getParameterAsValue (ids::qunatizationAtt) = 1 + random.nextInt (12);
+        processor.valueTreeState.getParameterAsValue (ids::dryWetAtt) = random.nextDouble();
+        processor.valueTreeState.getParameterAsValue (ids::flowModeAtt) = random.nextBool();
+        testing_support::runMessageLoop (1);
     }
 
-    hostThread.join();
-    EXPECT_EQ (processor.playhead.quantization.load(), KWNoteLength::eighth);
+    stop = true;
+    audioThread.join();
+    ASSERT_TRUE (deliverPosts (processor));
+    expectModelAtTheParameters (processor);
+
+    // And the model keeps following from here.
+    restore (processor, chunkA);
+    expectModelHoldsAllChanged (processor);
+    expectModelAtTheParameters (processor);
 }
