@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -121,6 +122,9 @@ KWProcessor::KWProcessor()
         root.setProperty (firstOpenState, 1, nullptr);
         manager.state.saveState();
     }
+
+    // The model starts where the parameters stand, whatever the first open wrote into them.
+    parameterBridge.applyAll();
 
     undoManager.clearUndoHistory();
 }
@@ -279,6 +283,10 @@ void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A parameter setter that saves the state while the new tree goes in would write the old
+    // pattern over the restored one; the model takes the parameters once it is loaded.
+    std::optional<KWParameterBridge::ScopedHold> holdParameters (std::in_place, parameterBridge);
+
     if (auto xml = KWStateChunk::read (data, sizeInBytes))
     {
         auto newState = juce::ValueTree::fromXml (*xml);
@@ -288,6 +296,11 @@ void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     manager.state.loadState (false);
+
+    // Also the parameters whose values did not change: the model may have moved meanwhile
+    // (MIDI learn changes the model and not the parameters).
+    holdParameters.reset();
+    parameterBridge.applyAll();
 }
 
 void KWProcessor::replaceStateTree (juce::ValueTree newState)

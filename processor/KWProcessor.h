@@ -2,6 +2,7 @@
 
 #include "KWGateEngine.h"
 #include "KWManager.h"
+#include "KWParameterBridge.h"
 #include "KWPlayhead.h"
 #include "KWSequencer.h"
 
@@ -80,6 +81,10 @@ public:
 
     /** The gated copy of each block; sized in prepareToPlay. */
     juce::AudioBuffer<float> wetBuffer;
+
+    /** Passes every host parameter change on to the model, editor or not. Declared after the
+        model it drives, so that it stops listening before any of it goes. */
+    KWParameterBridge parameterBridge { valueTreeState, manager };
 
 private:
     /** Puts a tree read from a host chunk in place of the state tree, keeping the undo
