@@ -42,6 +42,18 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The fourteen host parameters, in the order hosts show them. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** The undo history of the state tree: pattern edits and parameter changes. Declared
+        ahead of the value tree state, which is handed a pointer to it, so that it is built
+        before and destroyed after the one object that uses it. */
+    juce::UndoManager undoManager { 30000, 30 };
+
+    /** The host parameters and the whole state tree (type "PARAMETERS") that the host keeps
+        in its project. */
+    juce::AudioProcessorValueTreeState valueTreeState;
+
     /** The model hub; owns the message queue, the mix settings and the other model objects. */
     KWManager manager;
 
@@ -70,5 +82,9 @@ public:
     juce::AudioBuffer<float> wetBuffer;
 
 private:
+    /** Puts a tree read from a host chunk in place of the state tree, keeping the undo
+        history; parameters the tree does not hold return to their defaults. */
+    void replaceStateTree (juce::ValueTree newState);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWProcessor)
 };
