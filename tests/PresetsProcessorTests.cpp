@@ -99,6 +99,39 @@ TEST (PresetsInProcessor, FactoryIndexElevenGivesPresetTwelvesSettings)
     EXPECT_FLOAT_EQ (p.parameter ("sequencerStepsCounterAtt"), 32.0f);
 }
 
+TEST (PresetsInProcessor, EveryFactoryPresetLoopsThirtyTwoSixteenthsAndKeepsComplexityAndInfinityCount)
+{
+    PresetsTestFolder temp;
+    TestProcessor p (temp.folder);
+
+    for (auto* s : { &p.sequencer (0), &p.sequencer (1) })
+    {
+        s->setComplexity (KWComplexity::complex);
+        s->setInfinityStepperCount (7);
+    }
+
+    for (int index = 0; index < KWFactoryPresets::numPresets; ++index)
+    {
+        SCOPED_TRACE (index);
+        p.sequencer (0).setRange (3, 9);
+        p.state().loadFactoryPreset (index);
+
+        EXPECT_TRUE (holdsSteps (p, KWFactoryPresets::getInstance().getPreset (index)));
+
+        for (int s = 0; s < 2; ++s)
+        {
+            EXPECT_EQ (p.sequencer (s).rangeStart.load(), 0);
+            EXPECT_EQ (p.sequencer (s).rangeEnd.load(), 31);
+            EXPECT_EQ (p.sequencer (s).sequencerLength.load(), 32);
+            EXPECT_EQ (p.sequencer (s).complexity.load(), KWComplexity::complex);
+            EXPECT_EQ (p.sequencer (s).infinityStepperCount.load(), 7);
+        }
+
+        EXPECT_FLOAT_EQ (p.parameter ("qunatizationAtt"), 8.0f);
+        EXPECT_FLOAT_EQ (p.parameter ("complexModeAtt"), 1.0f) << "the presets' complexity is not applied";
+    }
+}
+
 TEST (PresetsInProcessor, IndicesOutsideTheFortyChangeNothing)
 {
     PresetsTestFolder temp;
@@ -168,4 +201,29 @@ TEST (PresetsInProcessor, AQuickPresetAskedForInTheAudioCallbackLoadsOnTheMessag
     p.processor->manager.messageQueue.deliverPending();
     EXPECT_TRUE (holdsSteps (p, KWFactoryPresets::getInstance().getPreset (3)));
     EXPECT_EQ (p.state().currentQuickPreset.load(), 0);
+}
+
+TEST (PresetsInProcessor, AUserPresetBringsBackThePatternAndTheMix)
+{
+    PresetsTestFolder temp;
+    TestProcessor p (temp.folder);
+    p.state().loadFactoryPreset (26);
+    p.processor->manager.volume->setDryWet (0.25f);
+    p.processor->manager.volume->setStereoMode (false);
+    p.state().savePreset ("Mine", 0);
+
+    p.state().loadFactoryPreset (2);
+    p.state().loadPreset (0);
+
+    EXPECT_TRUE (holdsSteps (p, KWFactoryPresets::getInstance().getPreset (26)));
+    EXPECT_FLOAT_EQ (p.parameter ("dryWetAtt"), 0.25f);
+    EXPECT_FLOAT_EQ (p.parameter ("SplitActiveButtonAtt"), 0.0f);
+
+    // With no preset left anywhere, a quick slot or an index loads nothing at all.
+    temp.presetsFile().deleteFile();
+    p.state().deletePreset (0);
+    p.state().loadQuickPreset (3);
+    p.state().loadPreset (0);
+    EXPECT_TRUE (holdsSteps (p, KWFactoryPresets::getInstance().getPreset (26)));
+    EXPECT_FLOAT_EQ (p.parameter ("dryWetAtt"), 0.25f);
 }
