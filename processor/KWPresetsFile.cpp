@@ -20,10 +20,9 @@ namespace
     class ScopedFileLock
     {
     public:
-        explicit ScopedFileLock (const juce::File& file)
+        explicit ScopedFileLock (const KWPresetsFile& store)
             : processLock (processWideLock()),
-              interProcessLock ("Kestrelwave_Morvane_Presets_"
-                                + juce::String::toHexString (file.getFullPathName().hashCode64()))
+              interProcessLock (store.getLockName())
         {
             acquired = interProcessLock.enter (interProcessLockTimeoutMs);
         }
@@ -243,7 +242,7 @@ KWPresetsFile::Status KWPresetsFile::load (juce::ValueTree& presets)
     juce::ValueTree content;
 
     {
-        const ScopedFileLock lock (getFile());
+        const ScopedFileLock lock (*this);
         content = read (&status);
     }
 
@@ -264,7 +263,7 @@ KWPresetsFile::Status KWPresetsFile::load (juce::ValueTree& presets)
 bool KWPresetsFile::save (juce::ValueTree& presets, const std::function<void (juce::ValueTree&)>& fileChange)
 {
     const auto file = getFile();
-    const ScopedFileLock lock (file);
+    const ScopedFileLock lock (*this);
 
     auto status = Status::missing;
     auto content = read (&status);
@@ -310,7 +309,7 @@ juce::ValueTree KWPresetsFile::findPresetToLoad (const juce::ValueTree& presets,
     juce::ValueTree content;
 
     {
-        const ScopedFileLock lock (getFile());
+        const ScopedFileLock lock (*this);
         content = read();
     }
 
@@ -321,6 +320,15 @@ juce::ValueTree KWPresetsFile::findPresetToLoad (const juce::ValueTree& presets,
         return inFile;
 
     return presets.getChild (index).createCopy();
+}
+
+juce::String KWPresetsFile::getLockName() const
+{
+    // One lock per user of the machine (each has their own presets file, and a lock file made
+    // by one user may not be writable by another). Its file is left in place: removing it while
+    // another process holds the lock would let a third one lock a new file beside it.
+    return "Kestrelwave_Morvane_Presets_"
+           + juce::String::toHexString (juce::SystemStats::getLogonName().hashCode64());
 }
 
 bool KWPresetsFile::isValidPresetName (const juce::String& name)

@@ -91,6 +91,9 @@ public:
         Invalid when there is none anywhere. */
     juce::ValueTree findPresetToLoad (const juce::ValueTree& presets, int index) const;
 
+    /** The name of the lock, shared by every process of the user, that guards the presets file. */
+    juce::String getLockName() const;
+
     /** Whether a name can become a preset's element name: a valid XML name. A name that is
         not would make the presets file unreadable. */
     static bool isValidPresetName (const juce::String& name);
