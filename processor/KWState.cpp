@@ -122,13 +122,3 @@ void KWState::loadSequencers (const juce::ValueTree& tree)
     if (manager->secondSequencer != nullptr)
         manager->secondSequencer->loadState (tree);
 }
-
-void KWState::loadPresetsFile()
-{
-    // The user presets file is read into "PresetsParent" here, and the quick slots announced.
-}
-
-void KWState::loadFactoryPreset (int)
-{
-    // The factory presets are applied here.
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KWListenerList.h"
+#include "KWUserPresets.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -66,10 +67,38 @@ public:
         each time one of its keys is restored. */
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-    /** Reads the user presets file into the state tree's "PresetsParent" child. */
+    //==============================================================================
+    // User presets and quick slots: see KWUserPresets, which these forward to. Asked for inside
+    // the audio callback (MIDI learn's quick presets), a load or a change is queued to the
+    // message thread, since it reads the presets file and changes the state tree.
+
+    /** The "PresetsParent" child of the state tree, created without undo when missing. */
+    juce::ValueTree getPresetsTree();
+
+    /** Reads the user presets file into "PresetsParent", then announces the quick slots. */
     void loadPresetsFile();
 
-    /** Applies factory preset index (0..39); any other index loads nothing. */
+    /** Writes what changed in "PresetsParent" into the presets file. */
+    void savePresetsFile();
+
+    /** Stores the current pattern and settings as the preset name (quick value 0: no slot). */
+    void savePreset (const juce::String& name, int quickValue);
+
+    /** Applies the user preset at index, as the presets file holds it now. */
+    void loadPreset (int index);
+
+    void deletePreset (int index);
+    int getQuickPresetOfPreset (int index);
+    int getPresetIndexForQuickPreset (int slot);
+    void assignQuickPreset (int index, int slotValue);
+    void assignQuickPresetAndSave (int index, int slotValue);
+    void loadQuickPreset (int slot);
+    void addQuickPreset (int slot);
+    void removeQuickPreset (int slot);
+    void updateQuickPresetsButtonsSates();
+
+    /** Applies factory preset index (0..39) to both sequences and the mix parameters; any
+        other index loads nothing. Announces nothing and saves nothing itself. */
     void loadFactoryPreset (int index);
 
     //==============================================================================
@@ -95,6 +124,13 @@ private:
         false when the caller may go on at once. */
     template <typename Work>
     bool deferFromAudioThread (Work&& work);
+
+    KWUserPresets::Model makePresetsModel();
+
+    /** Both sequences, then the mix parameters, from a user or factory preset. */
+    void applyPreset (const juce::ValueTree& preset);
+
+    KWUserPresets userPresets { makePresetsModel() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWState)
 };

@@ -233,8 +233,9 @@ TEST_F (SequencerFixture, LengthShowsTheFirstStepsAndIgnoresLengthsOutsideTwoToS
 
 TEST_F (SequencerFixture, RangeGoesToThePlayheadFromTheFirstSequenceOnly)
 {
+    const auto before = processor.playhead.getRange();
     second.setRange (2, 5);
-    EXPECT_EQ (processor.playhead.getRange(), juce::Range<double> (0.0, 1.0)) << "untouched by the second";
+    EXPECT_EQ (processor.playhead.getRange(), before) << "untouched by the second";
 
     first.setRange (10, 3);
     EXPECT_EQ (first.rangeStart, 10);

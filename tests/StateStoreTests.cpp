@@ -177,8 +177,9 @@ TEST (StateStore, TwoSavesInARowRecordNothingTheSecondTime)
     KWProcessor processor;
     auto& state = processor.manager.state;
 
+    const auto levelBefore = processor.firstSequencer.steps[0]->getLevel();
     state.beginNewTransaction();
-    setStep (processor.firstSequencer, 0, { 0.5f, false, 1 });
+    setStep (processor.firstSequencer, 0, { levelBefore == 0.5f ? 0.25f : 0.5f, false, 1 });
     state.saveState();
     const auto recorded = processor.undoManager.getNumActionsInCurrentTransaction();
     EXPECT_GE (recorded, 1);
@@ -188,7 +189,7 @@ TEST (StateStore, TwoSavesInARowRecordNothingTheSecondTime)
 
     // Undoing the one step restores the level saved before it.
     state.undo();
-    EXPECT_EQ (processor.firstSequencer.steps[0]->getLevel(), 0.0f);
+    EXPECT_EQ (processor.firstSequencer.steps[0]->getLevel(), levelBefore);
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
