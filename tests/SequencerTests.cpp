@@ -605,7 +605,24 @@ TEST_F (SequencerFixture, ComponentsConvergeWhileBothThreadsRun)
     }
 
     audio.join();
-    testing_support::runMessageLoop (50);
+
+    // On a loaded machine the last deliveries can take a while; wait for them, not for a time.
+    const auto settled = [&]
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto& density = *first.densitySteps[(size_t) i];
+
+            if (first.steps[(size_t) i]->isVisible() != (i < 12)
+                || density.slider->isEnabled() == density.disabled.load()
+                || kwtest::shownText (*density.slider) != juce::String (density.getDensity()))
+                return false;
+        }
+
+        return true;
+    };
+
+    testing_support::runMessageLoopUntil (settled);
 
     EXPECT_EQ (first.sequencerLength, 12);
 
