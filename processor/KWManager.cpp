@@ -1,11 +1,16 @@
 #include "KWManager.h"
 
+#include "KWProcessor.h"
+
 KWManager::KWManager (KWProcessor* owner, KWPlayhead* playheadToUse, KWSequencer* first, KWSequencer* second)
     : processor (owner),
       playhead (playheadToUse),
+      valueTreeState (&owner->valueTreeState),
+      undoManager (&owner->undoManager),
       midiLearnManager (this),
       firstSequencer (first),
       secondSequencer (second),
+      state (this, undoManager),
       midiOut (&messageQueue),
       listeners (&messageQueue)
 {
@@ -18,6 +23,10 @@ void KWManager::setCurrenExtraPanel (KWExtraPanel panel)
 {
     if (currentExtraPanel.exchange (panel) == panel)
         return;
+
+    // The presets overlay lists the file as it is now.
+    if (panel == KWExtraPanel::presetsPanel)
+        state.loadPresetsFile();
 
     listeners.call ([this] (Listener& l) { l.extraPanelChanged (currentExtraPanel.load()); });
 }

@@ -5,7 +5,10 @@
 #include "KWMessageQueue.h"
 #include "KWMidiLearnManager.h"
 #include "KWMidiOut.h"
+#include "KWState.h"
 #include "KWVolume.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
@@ -66,10 +69,22 @@ public:
 
     KWProcessor* const processor;
     KWPlayhead* const playhead;
+
+    /** The processor's parameters and state tree. */
+    juce::AudioProcessorValueTreeState* const valueTreeState;
+
+    /** The processor's undo history. */
+    juce::UndoManager* const undoManager;
+
     KWMidiLearnManager midiLearnManager;
+
     KWSequencer* firstSequencer;
     KWSequencer* secondSequencer;
     std::unique_ptr<KWVolume> volume;
+
+    /** The non-automatable state, undo and redo, and the presets. */
+    KWState state;
+
     std::atomic<bool> midiLearnActive { false };
     KWMidiOut midiOut;
     std::atomic<KWExtraPanel> currentExtraPanel { KWExtraPanel::noPanel };

@@ -103,6 +103,7 @@ void KWMidiLearnManager::requestStateSave()
 
 void KWMidiLearnManager::saveStateNow()
 {
+    manager->state.saveState();
 }
 
 bool KWMidiLearnManager::isMapped (int slot) const noexcept
@@ -535,9 +536,14 @@ void KWMidiLearnManager::copySecondToFirst()
 
 void KWMidiLearnManager::loadQuickPreset (int quickSlot)
 {
-    onMessageThread ([this, quickSlot] { juce::ignoreUnused (quickSlot); });
+    onMessageThread ([this, quickSlot]
+    {
+        // A slot that holds no preset loads the file's first preset.
+        manager->state.loadPreset (manager->state.getPresetIndexForQuickPreset (quickSlot));
+    });
 }
 
 void KWMidiLearnManager::beginUndoTransaction()
 {
+    manager->state.beginNewTransaction();
 }

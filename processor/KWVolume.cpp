@@ -74,6 +74,24 @@ void KWVolume::savePreset (juce::ValueTree& preset) const
     preset.setProperty (KWIdentifiers::splitActiveButtonAtt, stereoMode.load(), nullptr);
 }
 
+void KWVolume::loadPreset (const juce::ValueTree& preset)
+{
+    if (manager == nullptr || manager->processor == nullptr)
+        return;
+
+    auto* parameters = manager->valueTreeState;
+
+    for (const auto* key : { &KWIdentifiers::smoothAtt, &KWIdentifiers::dryWetAtt,
+                             &KWIdentifiers::byPassAtt, &KWIdentifiers::splitActiveButtonAtt })
+    {
+        if (parameters->getParameter (*key) == nullptr)
+            continue;
+
+        auto value = parameters->getParameterAsValue (*key);
+        value = (double) preset[juce::Identifier (*key)];
+    }
+}
+
 void KWVolume::saveState (juce::ValueTree& tree) const
 {
     tree.setProperty (inputMonoKey, inputMono.load(), nullptr);

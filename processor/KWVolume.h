@@ -56,6 +56,11 @@ public:
     /** Writes the four preset keys into a preset element, without undo. */
     void savePreset (juce::ValueTree& preset) const;
 
+    /** Sets the four host parameters a preset holds ("smoothAtt", "dryWetAtt", "byPassAtt",
+        "SplitActiveButtonAtt", in that order; a missing key reads as 0) through the parameters'
+        values, so the change is undoable. The members follow the parameters, not the preset. */
+    void loadPreset (const juce::ValueTree& preset);
+
     /** Writes "inputMono" into the tree, without undo. */
     void saveState (juce::ValueTree& tree) const;
 

@@ -86,7 +86,7 @@ TEST (Playhead, StartsFromItsDefaultsWithNoLengthsYet)
     EXPECT_EQ (playhead.quantization, KWNoteLength::sixteenth);
     EXPECT_FALSE (playhead.playing);
     EXPECT_EQ (playhead.position, 0);
-    EXPECT_EQ (playhead.getRange(), juce::Range<double> (0.0, 1.0));
+    EXPECT_EQ (playhead.getRange(), juce::Range<double> (0.0, 31.0)) << "the first open's factory preset loops steps 0 to 31";
     EXPECT_EQ (playhead.stepLength, 0.0);
     EXPECT_EQ (playhead.cycleLength, 0.0);
 
@@ -195,7 +195,7 @@ TEST (Playhead, RangeNotifiesOnChangeWithTheRangeCurrentAtDelivery)
     Recorder recorder;
     playhead.addListener (&recorder);
 
-    playhead.setRange ({ 0.0, 1.0 });
+    playhead.setRange (playhead.getRange());
     EXPECT_TRUE (recorder.ranges.empty());
 
     playhead.setRange ({ 2.0, 9.0 });

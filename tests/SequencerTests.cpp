@@ -233,8 +233,9 @@ TEST_F (SequencerFixture, LengthShowsTheFirstStepsAndIgnoresLengthsOutsideTwoToS
 
 TEST_F (SequencerFixture, RangeGoesToThePlayheadFromTheFirstSequenceOnly)
 {
+    const auto before = processor.playhead.getRange();
     second.setRange (2, 5);
-    EXPECT_EQ (processor.playhead.getRange(), juce::Range<double> (0.0, 1.0)) << "untouched by the second";
+    EXPECT_EQ (processor.playhead.getRange(), before) << "untouched by the second";
 
     first.setRange (10, 3);
     EXPECT_EQ (first.rangeStart, 10);
@@ -604,7 +605,24 @@ TEST_F (SequencerFixture, ComponentsConvergeWhileBothThreadsRun)
     }
 
     audio.join();
-    testing_support::runMessageLoop (50);
+
+    // On a loaded machine the last deliveries can take a while; wait for them, not for a time.
+    const auto settled = [&]
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto& density = *first.densitySteps[(size_t) i];
+
+            if (first.steps[(size_t) i]->isVisible() != (i < 12)
+                || density.slider->isEnabled() == density.disabled.load()
+                || kwtest::shownText (*density.slider) != juce::String (density.getDensity()))
+                return false;
+        }
+
+        return true;
+    };
+
+    testing_support::runMessageLoopUntil (settled);
 
     EXPECT_EQ (first.sequencerLength, 12);
 

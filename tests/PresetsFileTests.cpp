@@ -1,0 +1,443 @@
+#include "KWPresetsFile.h"
+#include "PresetsTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    using TempFolder = PresetsTestFolder;
+
+    juce::ValueTree emptyPresets() { return juce::ValueTree (KWIdentifiers::presetsParent); }
+
+    /** Adds (or overwrites, as a save does) a preset with one pattern value. */
+    void putPreset (juce::ValueTree& presets, const juce::String& name, int value)
+    {
+        auto child = presets.getOrCreateChildWithName (name, nullptr);
+        child.setProperty (KWIdentifiers::quickPresetComboSelected, 1, nullptr);
+        child.setProperty ("SequencerSlidersTag0Index0", value, nullptr);
+    }
+
+    juce::StringArray names (const juce::ValueTree& presets)
+    {
+        juce::StringArray result;
+
+        for (const auto& child : presets)
+            result.add (child.getType().toString());
+
+        return result;
+    }
+
+    juce::StringArray namesInFile (const KWPresetsFile& store)
+    {
+        return names (store.read());
+    }
+
+    juce::Array<juce::File> filesIn (const juce::File& folder)
+    {
+        return folder.findChildFiles (juce::File::findFiles, false, "*");
+    }
+}
+
+TEST (PresetsFile, WritesTheDefaultXmlTextFormatUnderPresetsParent)
+{
+    TempFolder temp;
+    KWPresetsFile store (temp.folder.getChildFile ("not").getChildFile ("yet"));
+    auto presets = emptyPresets();
+    putPreset (presets, "Groove", 3);
+
+    ASSERT_TRUE (store.save (presets));
+
+    EXPECT_EQ (store.getFile().getFileName(), "Morvane_Presets.xml");
+    const auto text = store.getFile().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PresetsParent>\r\n  <Groove "));
+    EXPECT_TRUE (text.contains ("quickPresetComboSelected=\"1\""));
+    EXPECT_TRUE (text.trimEnd().endsWith ("</PresetsParent>"));
+}
+
+TEST (PresetsFile, LoadTakesAnyRootNameAndKeepsTheCopyWhenTheFileIsMissing)
+{
+    TempFolder temp;
+    KWPresetsFile store (temp.folder);
+    auto presets = emptyPresets();
+    putPreset (presets, "FromTheProject", 1);
+
+    EXPECT_EQ (store.load (presets), KWPresetsFile::Status::missing);
+    EXPECT_EQ (names (presets), juce::StringArray ("FromTheProject"));
+
+    temp.folder.createDirectory();
+    store.getFile().replaceWithText ("<?xml version=\"1.0\"?>\n<Whatever mark=\"7\"><A x=\"1\"/><B x=\"2\"/></Whatever>\n");
+
+    EXPECT_EQ (store.load (presets), KWPresetsFile::Status::readable);
+    EXPECT_EQ (presets.getType(), KWIdentifiers::presetsParent);
+    EXPECT_EQ (names (presets), juce::StringArray ("A", "B"));
+    EXPECT_EQ ((int) presets["mark"], 7);
+}
+
+TEST (PresetsFile, ASavedCopyThatNeverSawTheFileAddsToItAndOverwritesNamesakesInPlace)
+{
+    TempFolder temp;
+    KWPresetsFile first (temp.folder), second (temp.folder);
+
+    auto a = emptyPresets();
+    putPreset (a, "Keep", 1);
+    putPreset (a, "Shared", 1);
+    a.getChildWithName ("Shared").setProperty ("newName", "shown name", nullptr);
+    ASSERT_TRUE (first.save (a));
+
+    // The second instance's copy came from a project and its file was never read.
+    auto b = emptyPresets();
+    putPreset (b, "Shared", 2);
+    putPreset (b, "Mine", 5);
+    ASSERT_TRUE (second.save (b));
+
+    const auto file = second.read();
+    EXPECT_EQ (names (file), juce::StringArray ("Keep", "Shared", "Mine"));
+    EXPECT_EQ ((int) file.getChildWithName ("Shared")["SequencerSlidersTag0Index0"], 2);
+    EXPECT_EQ (file.getChildWithName ("Shared")["newName"].toString(), "shown name");
+    EXPECT_TRUE (b.isEquivalentTo (file)) << "the copy is refreshed from the file";
+}
+
+TEST (PresetsFile, TwoInstancesSavingInTurnKeepEveryPreset)
+{
+    TempFolder temp;
+    KWPresetsFile first (temp.folder), second (temp.folder);
+    auto a = emptyPresets(), b = emptyPresets();
+    first.load (a);
+    second.load (b);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        putPreset (a, "First_" + juce::String (i), i);
+        ASSERT_TRUE (first.save (a));
+        putPreset (b, "Second_" + juce::String (i), i);
+        ASSERT_TRUE (second.save (b));
+    }
+
+    const auto inFile = namesInFile (first);
+    EXPECT_EQ (inFile.size(), 10);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_TRUE (inFile.contains ("First_" + juce::String (i)));
+        EXPECT_TRUE (inFile.contains ("Second_" + juce::String (i)));
+    }
+
+    EXPECT_EQ (names (b), inFile);
+}
+
+TEST (PresetsFile, DeletesRenamesAndOverwritesApplyOnlyWhatChanged)
+{
+    TempFolder temp;
+    KWPresetsFile first (temp.folder), second (temp.folder);
+    auto a = emptyPresets(), b = emptyPresets();
+
+    putPreset (a, "One", 1);
+    putPreset (a, "Two", 2);
+    putPreset (a, "Three", 3);
+    ASSERT_TRUE (first.save (a));
+    second.load (b);
+
+    // The first instance deletes Two; the second, still showing Two, renames One.
+    a.removeChild (a.getChildWithName ("Two"), nullptr);
+    ASSERT_TRUE (first.save (a));
+    b.getChildWithName ("One").setProperty ("newName", "Intro", nullptr);
+    ASSERT_TRUE (second.save (b));
+
+    auto file = second.read();
+    EXPECT_EQ (names (file), juce::StringArray ("One", "Three")) << "a deletion elsewhere is not undone";
+    EXPECT_EQ (file.getChildWithName ("One")["newName"].toString(), "Intro");
+
+    // The first overwrites Three; the second, whose Three is stale, renames it.
+    putPreset (a, "Three", 33);
+    ASSERT_TRUE (first.save (a));
+    b.getChildWithName ("Three").setProperty ("newName", "Outro", nullptr);
+    ASSERT_TRUE (second.save (b));
+
+    file = first.read();
+    EXPECT_EQ ((int) file.getChildWithName ("Three")["SequencerSlidersTag0Index0"], 33);
+    EXPECT_EQ (file.getChildWithName ("Three")["newName"].toString(), "Outro");
+    EXPECT_EQ (file.getChildWithName ("One")["newName"].toString(), "Intro");
+
+    // A preset the second instance changed after another removed it is kept.
+    a.removeChild (a.getChildWithName ("One"), nullptr);
+    ASSERT_TRUE (first.save (a));
+    putPreset (b, "One", 11);
+    ASSERT_TRUE (second.save (b));
+    EXPECT_TRUE (namesInFile (first).contains ("One"));
+}
+
+TEST (PresetsFile, AFileChangeReachesPresetsTheCopyDoesNotHold)
+{
+    TempFolder temp;
+    KWPresetsFile first (temp.folder), second (temp.folder);
+    auto a = emptyPresets(), b = emptyPresets();
+    first.load (a);
+    second.load (b);
+
+    putPreset (a, "Elsewhere", 1);
+    a.getChildWithName ("Elsewhere").setProperty (KWIdentifiers::quickPresetComboSelected, 4, nullptr);
+    ASSERT_TRUE (first.save (a));
+
+    putPreset (b, "Here", 1);
+    ASSERT_TRUE (second.save (b, [] (juce::ValueTree& file)
+    {
+        for (auto child : file)
+            child.setProperty (KWIdentifiers::quickPresetComboSelected,
+                               child.hasType ("Here") ? 4 : 1, nullptr);
+    }));
+
+    const auto file = first.read();
+    EXPECT_EQ ((int) file.getChildWithName ("Elsewhere")[KWIdentifiers::quickPresetComboSelected], 1);
+    EXPECT_EQ ((int) file.getChildWithName ("Here")[KWIdentifiers::quickPresetComboSelected], 4);
+}
+
+TEST (PresetsFile, ThreadsOfOneProcessSavingAtOnceLoseNothing)
+{
+    TempFolder temp;
+    constexpr int perThread = 25;
+    std::atomic<int> failures { 0 };
+
+    auto work = [&] (juce::String prefix)
+    {
+        KWPresetsFile store (temp.folder);
+        auto presets = emptyPresets();
+        store.load (presets);
+
+        for (int i = 0; i < perThread; ++i)
+        {
+            putPreset (presets, prefix + juce::String (i), i);
+
+            if (! store.save (presets))
+                ++failures;
+        }
+    };
+
+    std::thread t1 (work, juce::String ("Left_")), t2 (work, juce::String ("Right_"));
+    t1.join();
+    t2.join();
+
+    EXPECT_EQ (failures.load(), 0);
+    KWPresetsFile reader (temp.folder);
+    EXPECT_EQ (namesInFile (reader).size(), 2 * perThread);
+}
+
+TEST (PresetsFile, AReaderNeverSeesAHalfWrittenFile)
+{
+    TempFolder temp;
+    KWPresetsFile writer (temp.folder);
+    auto presets = emptyPresets();
+
+    for (int i = 0; i < 40; ++i)
+        putPreset (presets, "Preset_" + juce::String (i), i);
+
+    ASSERT_TRUE (writer.save (presets));
+
+    std::atomic<bool> done { false };
+    std::atomic<int> unreadable { 0 };
+
+    std::thread reader ([&]
+    {
+        KWPresetsFile store (temp.folder);
+
+        while (! done)
+        {
+            auto status = KWPresetsFile::Status::missing;
+            store.read (&status);
+
+            if (status != KWPresetsFile::Status::readable)
+                ++unreadable;
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        putPreset (presets, "Preset_" + juce::String (i % 40), i);
+        writer.save (presets);
+    }
+
+    done = true;
+    reader.join();
+
+    EXPECT_EQ (unreadable.load(), 0);
+    EXPECT_EQ (filesIn (temp.folder).size(), 1) << "no temporary file is left behind";
+}
+
+TEST (PresetsFile, ATruncatedFileIsNeverLostNorTakenForFewerPresets)
+{
+    TempFolder temp;
+    KWPresetsFile store (temp.folder);
+    auto original = emptyPresets();
+
+    putPreset (original, "Alpha", 1);
+    putPreset (original, "Beta", 2);
+    original.getChildWithName ("Beta").setProperty ("newName", "B & more <odd> \"text\"", nullptr);
+    putPreset (original, "Gamma", 3);
+    ASSERT_TRUE (store.save (original));
+
+    juce::MemoryBlock full;
+    ASSERT_TRUE (store.getFile().loadFileAsData (full));
+    const auto unreadableFile = temp.folder.getChildFile (KWPresetsFile::unreadableFileName);
+
+    for (size_t length = 0; length < full.getSize(); ++length)
+    {
+        SCOPED_TRACE ("length " + std::to_string (length));
+        // (replaceWithData deletes the file when given nothing to write.)
+        ASSERT_TRUE (length == 0 ? store.getFile().deleteFile() && store.getFile().create().wasOk()
+                                 : store.getFile().replaceWithData (full.getData(), length));
+
+        // Reading: the copy in memory stays as it was unless the whole document is there.
+        auto presets = original.createCopy();
+        const auto status = store.load (presets);
+
+        EXPECT_NE (status, KWPresetsFile::Status::missing);
+        EXPECT_TRUE (presets.isEquivalentTo (original));
+
+        // Writing: the damaged content is kept beside the new file before anything is written.
+        putPreset (presets, "Delta", 4);
+        ASSERT_TRUE (store.save (presets));
+
+        if (status != KWPresetsFile::Status::readable && length > 0)
+        {
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (unreadableFile.loadFileAsData (kept));
+            EXPECT_EQ (kept, juce::MemoryBlock (full.getData(), length));
+            unreadableFile.deleteFile();
+        }
+
+        EXPECT_EQ (namesInFile (store), juce::StringArray ("Alpha", "Beta", "Gamma", "Delta"));
+        EXPECT_EQ (filesIn (temp.folder).size(), 1);
+    }
+}
+
+TEST (PresetsFile, EarlierUnreadableFilesAreNotOverwritten)
+{
+    TempFolder temp;
+    KWPresetsFile store (temp.folder);
+    temp.folder.createDirectory();
+    auto presets = emptyPresets();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        store.getFile().replaceWithText ("<PresetsParent><Broken" + juce::String (i));
+        putPreset (presets, "P" + juce::String (i), i);
+        ASSERT_TRUE (store.save (presets));
+    }
+
+    EXPECT_EQ (filesIn (temp.folder).size(), 4);
+    EXPECT_EQ (namesInFile (store), juce::StringArray ("P0", "P1", "P2"));
+}
+
+TEST (PresetsFile, FindsThePresetToLoadByNameInTheFileAsItIsNow)
+{
+    TempFolder temp;
+    KWPresetsFile first (temp.folder), second (temp.folder);
+    auto a = emptyPresets(), b = emptyPresets();
+
+    putPreset (a, "One", 1);
+    putPreset (a, "Two", 2);
+    ASSERT_TRUE (first.save (a));
+    second.load (b);
+
+    // Another instance removes One and re-saves Two: row 1 here is still Two, with its new content.
+    a.removeChild (0, nullptr);
+    putPreset (a, "Two", 22);
+    ASSERT_TRUE (first.save (a));
+
+    auto preset = second.findPresetToLoad (b, 1);
+    EXPECT_TRUE (preset.hasType ("Two"));
+    EXPECT_EQ ((int) preset["SequencerSlidersTag0Index0"], 22);
+
+    // Removed elsewhere: the copy shown here is what gets loaded.
+    preset = second.findPresetToLoad (b, 0);
+    EXPECT_TRUE (preset.hasType ("One"));
+    EXPECT_EQ ((int) preset["SequencerSlidersTag0Index0"], 1);
+
+    // A row this copy does not have is the file's preset at that position.
+    auto none = emptyPresets();
+    EXPECT_TRUE (second.findPresetToLoad (none, 0).hasType ("Two"));
+    EXPECT_FALSE (second.findPresetToLoad (none, 1).isValid());
+    EXPECT_FALSE (second.findPresetToLoad (b, -1).isValid());
+}
+
+TEST (PresetsFile, PresetNamesMustBeXmlNames)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "Groove_1", true },       { "_intro", true },       { "a.b-c", true },
+        { "Caf\xc3\xa9", true },    { "", false },            { "two words", false },
+        { "1st", false },           { "a/b", false },         { "R&B", false },
+        { "-dash", false },         { "quote\"", false },     { "Quick:1", true },
+    };
+
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ (KWPresetsFile::isValidPresetName (juce::String::fromUTF8 (name)), valid) << name;
+}
+
+#if ! JUCE_WINDOWS
+// Run by PresetsFile.TwoProcessesSavingAtOnceLoseNothing in child processes of this program.
+TEST (PresetsFileChildProcess, SavesItsPresets)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("MORVANE_PRESETS_TEST_FOLDER", {});
+    const auto prefix = juce::SystemStats::getEnvironmentVariable ("MORVANE_PRESETS_TEST_PREFIX", {});
+
+    if (folder.isEmpty() || prefix.isEmpty())
+        GTEST_SKIP() << "only run as a child process";
+
+    KWPresetsFile store { juce::File (folder) };
+    auto presets = emptyPresets();
+    store.load (presets);
+
+    for (int i = 0; i < 30; ++i)
+    {
+        putPreset (presets, prefix + juce::String (i), i);
+        ASSERT_TRUE (store.save (presets));
+    }
+}
+
+TEST (PresetsFile, TwoProcessesSavingAtOnceLoseNothing)
+{
+    TempFolder temp;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const juce::StringArray command { self, "--gtest_filter=PresetsFileChildProcess.*" };
+
+    juce::ChildProcess children[2];
+    const char* prefixes[] = { "ProcessA_", "ProcessB_" };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        // Children inherit the environment as it is when they start.
+        setenv ("MORVANE_PRESETS_TEST_FOLDER", temp.folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("MORVANE_PRESETS_TEST_PREFIX", prefixes[i], 1);
+        ASSERT_TRUE (children[i].start (command, juce::ChildProcess::wantStdOut));
+    }
+
+    unsetenv ("MORVANE_PRESETS_TEST_FOLDER");
+    unsetenv ("MORVANE_PRESETS_TEST_PREFIX");
+
+    for (auto& child : children)
+    {
+        const auto output = child.readAllProcessOutput();
+        ASSERT_TRUE (child.waitForProcessToFinish (60000));
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    }
+
+    KWPresetsFile reader (temp.folder);
+    EXPECT_EQ (namesInFile (reader).size(), 60);
+}
+#endif
+
+TEST (PresetsFile, TheDefaultFolderIsTheUsersUnlessATestSetsOne)
+{
+    EXPECT_EQ (KWPresetsFile().getFile(), appDataFolder().getChildFile ("Morvane_Presets.xml"));
+
+    TempFolder temp;
+    {
+        const KWPresetsFile::ScopedDefaultFolder scoped (temp.folder);
+        EXPECT_EQ (KWPresetsFile().getFile().getParentDirectory(), temp.folder);
+    }
+
+    EXPECT_EQ (KWPresetsFile::getDefaultFolder(), appDataFolder());
+}
