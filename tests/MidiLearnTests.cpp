@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "KWProcessor.h"
+#include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -711,4 +712,73 @@ TEST_F (MidiLearnTest, FromTheAudioThreadPatternTogglesRunInTurnOnTheMessageThre
     // Each toggle inverted what the one before it left.
     EXPECT_TRUE (first.flowModeActive);
     EXPECT_TRUE (processor.secondSequencer.flowModeActive);
+}
+
+//==============================================================================
+TEST_F (MidiLearnTest, LearningSavesTheMapIntoTheState)
+{
+    learn.setSelectedMapping (dryWetSlot);
+    learn.setMidiLearnActive (true);
+    learn.setMidiInputChannel (4);
+    send (7, 64, 4);
+
+    const auto tree = processor.valueTreeState.state.getChildWithName (KWIdentifiers::gateNonAutoParent);
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_EQ ((int) tree["Dry_Wet"], 7);
+    EXPECT_EQ ((int) tree["midiInputChannel"], 4);
+
+    // From the audio thread the save waits for the message thread, once for the whole stream.
+    learn.setSelectedMapping (smootherSlot);
+    std::thread audio ([&]
+    {
+        for (int i = 0; i < 20; ++i)
+            send (8, i, 4);
+    });
+    audio.join();
+
+    EXPECT_NE ((int) tree["Smoother"], 8);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) tree["Smoother"] == 8; }));
+    EXPECT_EQ ((int) tree["Dry_Wet"], 7);
+}
+
+TEST (MidiLearnQuickPresets, AQuickPresetControllerLoadsThePresetOnItsSlot)
+{
+    PresetsTestFolder temp;
+    const KWPresetsFile::ScopedDefaultFolder folder (temp.folder);
+    KWProcessor processor;
+    auto& state = processor.manager.state;
+    auto& step = *processor.firstSequencer.steps[3];
+
+    juce::ValueTree map ("gateNonAutoParent");
+    map.setProperty ("Quick_Preset_2", 40, nullptr);
+    map.setProperty ("Quick_Preset_5", 41, nullptr);
+    map.setProperty ("Quick_Preset_8", 42, nullptr);
+    processor.manager.midiLearnManager.loadState (map);
+
+    step.setValue (0.25f);
+    state.addQuickPreset (1);   // the file's first preset, on slot 2
+    step.setValue (0.75f);
+    state.addQuickPreset (4);   // on slot 5
+    step.setValue (0.5f);
+
+    auto send = [&] (int controller, int value)
+    {
+        std::thread audio ([&] { processor.manager.midiLearnManager.processMidi (controllers ({ { 1, controller, value } })); });
+        audio.join();
+        runMessageLoopUntil ([&] { return processor.manager.messageQueue.getNumPending() == 0; });
+    };
+
+    send (41, 126);
+    EXPECT_EQ (step.getLevel(), 0.5f);
+
+    send (41, 127);
+    EXPECT_EQ (step.getLevel(), 0.75f);
+
+    send (40, 127);
+    EXPECT_EQ (step.getLevel(), 0.25f);
+
+    // A slot that holds no preset loads the file's first one.
+    step.setValue (0.5f);
+    send (42, 127);
+    EXPECT_EQ (step.getLevel(), 0.25f);
 }

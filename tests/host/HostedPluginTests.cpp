@@ -246,3 +246,88 @@ TEST_F (HostedMorvane, DropsTheMidiItReceivesAndSendsNothingWithItsOutputsOff)
     const auto midiOut = process (1, blockSize, midiIn);
     EXPECT_TRUE (midiOut.isEmpty()) << midiOut.getNumEvents() << " events";
 }
+
+namespace
+{
+/** Sets properties in the "gateNonAutoParent" child of the state a host holds for the plug-in:
+    the state of a project saved after the user learned controllers and switched a MIDI output
+    on. The host keeps the plug-in's own chunk (four mark bytes, the XML text's length, the
+    text, a terminating zero) in its "IComponent" element, followed by the wrapper's data. */
+juce::MemoryBlock withNonAutomatableState (const juce::MemoryBlock& hostState,
+                                           std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto pluginState = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (pluginState == nullptr || pluginState->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    auto* component = pluginState->getChildByName ("IComponent");
+    juce::MemoryBlock componentState;
+
+    if (! componentState.fromBase64Encoding (component->getAllSubText()) || componentState.getSize() < 9)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (componentState.getData());
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto chunkSize = 8 + length + 1;
+    auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) length));
+
+    if (xml == nullptr || chunkSize > componentState.getSize())
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    auto child = tree.getOrCreateChildWithName ("gateNonAutoParent", nullptr);
+
+    for (const auto& [name, value] : properties)
+        child.setProperty (name, value, nullptr);
+
+    const auto text = tree.toXmlString (juce::XmlElement::TextFormat().singleLine());
+    juce::MemoryOutputStream out;
+    out.write (bytes, 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.write (bytes + chunkSize, componentState.getSize() - chunkSize);
+
+    component->deleteAllTextElements();
+    component->addTextElement (out.getMemoryBlock().toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*pluginState, result);
+    return result;
+}
+} // namespace
+
+TEST_F (HostedMorvane, ALearnedControllerSentThroughTheHostActsAndTheGateGoesOutAsAController)
+{
+    juce::MemoryBlock chunk;
+    plugin->getStateInformation (chunk);
+    ASSERT_GT (chunk.getSize(), 9u);
+
+    const auto learned = withNonAutomatableState (chunk, { { "Dry_Wet", 7 },
+                                                           { "midiOutActive1", true },
+                                                           { "midiOutChannel1", 5 },
+                                                           { "ccOut1", 2 },
+                                                           { "minRange1", 10 },
+                                                           { "maxRange1", 10 } });
+    ASSERT_GT (learned.getSize(), 0u);
+    plugin->setStateInformation (learned.getData(), (int) learned.getSize());
+
+    // Controller 7 at 0 on any channel: the learned dry/wet goes to 0, so after this first
+    // block's ramp the input comes out unchanged.
+    juce::MidiBuffer midiIn;
+    midiIn.addEvent (juce::MidiMessage::controllerEvent (3, 7, 0), 0);
+    const auto midiOut = process (3, blockSize, midiIn);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_FLOAT_EQ (audio.getSample (ch, i), inputSample (2 * blockSize + i)) << ch << ":" << i;
+
+    // The first output sends the gate on channel 5, controller 2, within its range 10..10.
+    ASSERT_EQ (midiOut.getNumEvents(), 1);
+    const auto message = (*midiOut.begin()).getMessage();
+    EXPECT_TRUE (message.isController());
+    EXPECT_EQ (message.getChannel(), 5);
+    EXPECT_EQ (message.getControllerNumber(), 2);
+    EXPECT_EQ (message.getControllerValue(), 10);
+}
