@@ -443,12 +443,12 @@ void KWSequencer::loadPreset (const juce::ValueTree& preset)
     if (auto* parameters = getValueTreeState())
     {
         // Through the parameters' values, so that the change is undoable like any parameter
-        // change. A key the preset lacks leaves its parameter alone.
+        // change. A key the preset lacks reads as 0, as it does for the mix settings.
         auto apply = [&] (const juce::String& key, int offset)
         {
             const juce::Identifier id (key);
 
-            if (! preset.hasProperty (id) || parameters->getParameter (key) == nullptr)
+            if (parameters->getParameter (key) == nullptr)
                 return;
 
             auto value = parameters->getParameterAsValue (key);
