@@ -46,12 +46,6 @@ namespace
 
         shuffle (flags.begin(), flags.begin() + length, random);
     }
-
-    bool orderFlagSet (const KWGeneratorCycle& cycle, int offset) noexcept
-    {
-        return offset >= 0 && offset < cycle.disintegrationOrderSize
-            && cycle.disintegrationOrder[(size_t) offset] == 1;
-    }
 }
 
 //==============================================================================
@@ -138,7 +132,7 @@ void KWPatternGenerator::diceLevels (KWPattern& pattern, KWPattern* linkedTarget
                                      const KWGeneratorSettings& settings, juce::Random& random) noexcept
 {
     const auto length = rangeLength (settings);
-    std::array<std::uint8_t, KWGeneratorCycle::maxRangeLength> flags;
+    std::array<std::uint8_t, KWGrowOrder::maxSize> flags;
     shuffledFlags (flags, length, activeStepCount (length, settings.complexity, settings.flowModeActive), random);
 
     const auto span = rangeSteps (settings);
@@ -239,9 +233,9 @@ void KWPatternGenerator::buildDisintegrationOrder (KWGeneratorCycle& cycle, cons
     if (settings.disintegrationMode == KWDisintegrationMode::growOn)
     {
         const auto length = rangeLength (settings);
-        shuffledFlags (cycle.disintegrationOrder, length,
-                       activeStepCount (length, settings.complexity, settings.flowModeActive), random);
-        cycle.disintegrationOrderSize = length;
+        auto& order = cycle.disintegrationOrder;
+        shuffledFlags (order.flags, length, activeStepCount (length, settings.complexity, settings.flowModeActive), random);
+        order.size = length;
     }
 }
 
@@ -325,7 +319,7 @@ void KWPatternGenerator::grow (KWPattern& pattern, KWGeneratorCycle& cycle,
     {
         for (int i = span.first; i <= span.last; ++i)
         {
-            if (pattern.locked[(size_t) i] || ! orderFlagSet (cycle, i - settings.rangeStart))
+            if (pattern.locked[(size_t) i] || ! cycle.disintegrationOrder.isSet (i - settings.rangeStart))
                 continue;
 
             const auto r = random.nextFloat();
@@ -355,7 +349,7 @@ void KWPatternGenerator::grow (KWPattern& pattern, KWGeneratorCycle& cycle,
 
     if (! noCandidates)
         for (int i = span.first; i <= span.last; ++i)
-            if (! pattern.locked[(size_t) i] && orderFlagSet (cycle, i - settings.rangeStart))
+            if (! pattern.locked[(size_t) i] && cycle.disintegrationOrder.isSet (i - settings.rangeStart))
                 candidates[(size_t) numCandidates++] = i;
 
     const auto n = 1 + numCandidates;

@@ -44,21 +44,29 @@ struct KWGeneratorSettings
     int disintegrationStepper = 4;
 };
 
+/** The grow order: one 0/1 flag per step of the loop range, flag i belonging to step
+    rangeStart + i. */
+struct KWGrowOrder
+{
+    /** Room for a range of any 8-bit length, so a range given back to front (which wraps the
+        length past 64) cannot overrun anything. */
+    static constexpr int maxSize = 256;
+
+    /** True when the flag at this offset into the range exists and is set. */
+    bool isSet (int offset) const noexcept   { return offset >= 0 && offset < size && flags[(size_t) offset] == 1; }
+
+    std::array<std::uint8_t, maxSize> flags {};
+    int size = 0;
+};
+
 /** The counters the generators keep between passes: the pass count for the automatic dice,
     the disintegrate/grow cycle counter and the grow order. */
 struct KWGeneratorCycle
 {
-    /** Room for a range of any 8-bit length, so a range given back to front (which wraps the
-        length past 64) cannot overrun anything. */
-    static constexpr int maxRangeLength = 256;
-
     int currentStep = 0;
     int infinityCounter = 1;
     int disintegrationCounter = 4;
-
-    /** One flag per step of the range, flag i belonging to step rangeStart + i. */
-    std::array<std::uint8_t, maxRangeLength> disintegrationOrder {};
-    int disintegrationOrderSize = 0;
+    KWGrowOrder disintegrationOrder;
 };
 
 /** The pattern generators of a sequence: the dice, the density randomisation, disintegrate and

@@ -560,23 +560,23 @@ TEST (PatternGeneratorCycle, BuildOrderSetsCounterAndGrowOrder)
         settings.disintegrationMode = mode;
         Gen::buildDisintegrationOrder (cycle, settings, random);
         EXPECT_EQ (cycle.disintegrationCounter, -3);
-        EXPECT_EQ (cycle.disintegrationOrderSize, 0);
+        EXPECT_EQ (cycle.disintegrationOrder.size, 0);
     }
 
     settings.disintegrationMode = KWDisintegrationMode::disintegrationOn;
     Gen::buildDisintegrationOrder (cycle, settings, random);
     EXPECT_EQ (cycle.disintegrationCounter, 6);
-    EXPECT_EQ (cycle.disintegrationOrderSize, 0);   // disintegrate needs no order
+    EXPECT_EQ (cycle.disintegrationOrder.size, 0);   // disintegrate needs no order
 
     settings.disintegrationMode = KWDisintegrationMode::growOn;
     settings.flowModeActive = false;
     Gen::buildDisintegrationOrder (cycle, settings, random);
     EXPECT_EQ (cycle.disintegrationCounter, 7);
-    EXPECT_EQ (cycle.disintegrationOrderSize, 32);
+    EXPECT_EQ (cycle.disintegrationOrder.size, 32);
 
     int set = 0;
-    for (int i = 0; i < cycle.disintegrationOrderSize; ++i)
-        set += cycle.disintegrationOrder[(size_t) i];
+    for (int i = 0; i < cycle.disintegrationOrder.size; ++i)
+        set += cycle.disintegrationOrder.flags[(size_t) i];
     EXPECT_EQ (set, 12);   // normal complexity, on/off mode, 32 steps
 }
 
@@ -706,11 +706,11 @@ TEST (PatternGeneratorCycle, FlowGrowCycleRaisesTheOrderedStepsOnly)
     juce::Random random (5);
     Gen::buildDisintegrationOrder (cycle, settings, random);
     ASSERT_EQ (cycle.disintegrationCounter, 4);
-    ASSERT_EQ (cycle.disintegrationOrderSize, 32);
+    ASSERT_EQ (cycle.disintegrationOrder.size, 32);
 
     auto isCandidate = [&] (int i)
     {
-        return ! start.locked[(size_t) i] && cycle.disintegrationOrder[(size_t) (i - 16)] == 1;
+        return ! start.locked[(size_t) i] && cycle.disintegrationOrder.flags[(size_t) (i - 16)] == 1;
     };
 
     std::vector<KWPattern> history;
@@ -737,8 +737,8 @@ TEST (PatternGeneratorCycle, FlowGrowCycleRaisesTheOrderedStepsOnly)
     EXPECT_EQ (counters, (std::vector<int> { 0 }));
 
     int flagged = 0;
-    for (int i = 0; i < cycle.disintegrationOrderSize; ++i)
-        flagged += cycle.disintegrationOrder[(size_t) i];
+    for (int i = 0; i < cycle.disintegrationOrder.size; ++i)
+        flagged += cycle.disintegrationOrder.flags[(size_t) i];
     EXPECT_EQ (flagged, 16);   // normal complexity, flow, 32 steps
 
     for (int i = 16; i <= 47; ++i)
@@ -807,7 +807,7 @@ TEST (PatternGeneratorCycle, OnOffGrowCycleTurnsOnCandidatesThenRepeats)
         EXPECT_LE (on, atMost[pass]) << "pass " << pass;
 
         for (int i = 0; i <= 31; ++i)
-            if (cycle.disintegrationOrder[(size_t) i] == 0)
+            if (cycle.disintegrationOrder.flags[(size_t) i] == 0)
             {
                 EXPECT_EQ (history[pass].levels[(size_t) i], 0.0f);
             }
@@ -850,7 +850,7 @@ TEST (PatternGeneratorCycle, OnOffGrowComplexFillsTheRangeAtTheEnd)
             // 5 of 8 flags set (8 / 1.5); the first pass (c = 3) turns on (1 + candidates) / 3.
             int candidates = 0;
             for (int i = 0; i < 8; ++i)
-                candidates += (i != 2 && cycle.disintegrationOrder[(size_t) i] == 1) ? 1 : 0;
+                candidates += (i != 2 && cycle.disintegrationOrder.flags[(size_t) i] == 1) ? 1 : 0;
 
             EXPECT_EQ (countAtLevel (history[0], 0, 7, 1.0f), std::min ((1 + candidates) / 3, candidates));
         }
