@@ -14,9 +14,10 @@ rm -rf "$HOME/.vst3/Morvane_64.vst3"
 cp -R "$artefacts/VST3/Morvane_64.vst3" "$HOME/.vst3/"
 echo "Installed $HOME/.vst3/Morvane_64.vst3"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display is available, so the standalone program was not started."
-    echo "Start it on a desktop with: $artefacts/Standalone/Morvane"
+# The program draws through X11 (XWayland on a Wayland desktop) and cannot start without it.
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    echo "No X display is available (DISPLAY is unset or cannot be reached), so the standalone"
+    echo "program was not started. Start it on a desktop with: $artefacts/Standalone/Morvane"
     exit 0
 fi
 
