@@ -11,6 +11,7 @@ namespace KWIdentifiers
     const juce::Identifier loopEndTag { "loopEndTag" };
     const juce::Identifier disintegrationStateTag { "disintegrationStateTag" };
     const juce::Identifier disintegrationStepperTag { "DisintegrationStepperTag" };
+    const juce::Identifier infinityStepperTag { "InfinityStepperTag" };
     const juce::Identifier midiInputChannel { "midiInputChannel" };
     const juce::Identifier quickPresetComboSelected { "quickPresetComboSelected" };
 

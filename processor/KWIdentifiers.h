@@ -21,6 +21,7 @@ namespace KWIdentifiers
     extern const juce::Identifier loopEndTag;
     extern const juce::Identifier disintegrationStateTag;
     extern const juce::Identifier disintegrationStepperTag;
+    extern const juce::Identifier infinityStepperTag;
     extern const juce::Identifier midiInputChannel;
     extern const juce::Identifier quickPresetComboSelected;
 

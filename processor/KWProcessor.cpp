@@ -4,7 +4,11 @@
 KWProcessor::KWProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      manager (this, &playhead, &firstSequencer, &secondSequencer),
+      playhead (this),
+      firstSequencer (&manager, 0),
+      secondSequencer (&manager, 1)
 {
 }
 
@@ -12,8 +16,9 @@ KWProcessor::~KWProcessor() = default;
 
 const juce::String KWProcessor::getName() const { return "Morvane"; }
 
-void KWProcessor::prepareToPlay (double, int samplesPerBlock)
+void KWProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    playhead.setSampleRate (sampleRate);
     wetBuffer.setSize (getTotalNumOutputChannels(), samplesPerBlock);
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "KWManager.h"
+#include "KWPlayhead.h"
+#include "KWSequencer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The audio processor every host wrapper creates: it owns the whole model, declares the
@@ -36,6 +40,18 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The model hub; owns the message queue, the mix settings and the other model objects. */
+    KWManager manager;
+
+    /** Tempo, transport and position. */
+    KWPlayhead playhead;
+
+    /** The first sequence (index 0): the left channel in stereo mode, both channels otherwise. */
+    KWSequencer firstSequencer;
+
+    /** The second sequence (index 1): the right channel in stereo mode. */
+    KWSequencer secondSequencer;
 
     /** The gated copy of each block; sized in prepareToPlay. */
     juce::AudioBuffer<float> wetBuffer;

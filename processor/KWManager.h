@@ -1,0 +1,76 @@
+#pragma once
+
+#include "KWIdentifiers.h"
+#include "KWListenerList.h"
+#include "KWMessageQueue.h"
+#include "KWVolume.h"
+
+#include <atomic>
+#include <memory>
+
+class KWProcessor;
+class KWPlayhead;
+class KWSequencer;
+
+/** The one object through which the editor, every panel and the model classes reach each other.
+    It points to the parts of the processor that live beside it, owns the model objects that have
+    no other home, keeps which overlay the editor shows and whether MIDI learn is on, and
+    announces four editor-wide events.
+
+    It also owns the processor's message queue: declared first, it is destroyed last, after every
+    model object that posts through it.
+*/
+class KWManager
+{
+public:
+    /** Stores the pointers; touches neither the play head nor the sequencers, which are built
+        after it. */
+    KWManager (KWProcessor* processor, KWPlayhead* playhead, KWSequencer* firstSequencer, KWSequencer* secondSequencer);
+    ~KWManager();
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** Carries the overlay current at delivery. */
+        virtual void extraPanelChanged (KWExtraPanel) {}
+        virtual void collapseStateChanged() {}
+
+        /** Carries the learn flag current at delivery. */
+        virtual void midiLearnActiveChanged (bool) {}
+        virtual void anyParameterChanged() {}
+    };
+
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+    /** Shows another overlay; nothing happens when it is already shown. */
+    void setCurrenExtraPanel (KWExtraPanel panel);
+
+    /** Turns MIDI learn on or off; with updatePanels, also shows or hides the learn overlay and
+        tells the panels. */
+    void setMidiLearnActive (bool active, bool updatePanels);
+
+    /** Asks the editor to toggle its collapsed size. */
+    void setCollapseState();
+
+    /** Tells the listeners that the user changed a setting of the pattern or the mix. */
+    void anyParamterChange();
+
+    //==============================================================================
+    /** Runs model work and notifications on the message thread; see KWMessageQueue. */
+    KWMessageQueue messageQueue;
+
+    KWProcessor* const processor;
+    KWPlayhead* const playhead;
+    KWSequencer* firstSequencer;
+    KWSequencer* secondSequencer;
+    std::unique_ptr<KWVolume> volume;
+    std::atomic<bool> midiLearnActive { false };
+    std::atomic<KWExtraPanel> currentExtraPanel { KWExtraPanel::noPanel };
+    KWListenerList<Listener> listeners;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (KWManager)
+};

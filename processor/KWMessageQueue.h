@@ -1,0 +1,175 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+/** Runs small pieces of work on the message thread, posted from any thread.
+
+    One queue serves one processor instance, so everything its model posts is delivered in one
+    global order: work posted from one thread runs in the order it was posted.
+
+    Posting is lock-free and, after construction, allocation-free: the work is moved into a
+    preallocated ring of fixed-size records (a callable of at most maxWorkSize bytes, checked at
+    compile time), and one pre-built message wakes the message thread. It is safe to post from the
+    audio thread.
+
+    Every post is tagged with an owner (any address identifying the object the work touches).
+    cancel (owner) drops every record of that owner that has not run yet, so an object that calls
+    it in its destructor never sees posted work arrive after it is gone. Destroying the queue
+    drops whatever is left. Delivery and cancellation are serialised by getDeliveryLock(), so
+    destroying an owner on a host thread waits for a delivery in progress instead of racing it.
+
+    When the ring is full (the message thread has stalled for a long while) a post does not wait:
+    it is dropped, counted in getNumDropped(), and post() returns false, so a caller that must not
+    lose the work can keep its own "still to do" flag and post again later.
+*/
+class KWMessageQueue
+{
+public:
+    /** Number of records the ring holds. */
+    static constexpr int capacity = 1024;
+
+    /** Largest callable a record can hold. */
+    static constexpr std::size_t maxWorkSize = 6 * sizeof (void*);
+
+    KWMessageQueue();
+
+    /** Drops every pending record without running it; nothing is delivered afterwards. */
+    ~KWMessageQueue();
+
+    /** Queues work (a callable taking no arguments) to run later on the message thread, tagged
+        with owner. Never blocks and never allocates; callable from any thread. Returns false
+        (and drops the work) only when the ring is full. Always queues, even when called on the
+        message thread: use callOnMessageThread to run at once there. */
+    template <typename Work>
+    bool post (const void* owner, Work&& work) noexcept;
+
+    /** Runs work at once when called on the message thread, otherwise posts it. */
+    template <typename Work>
+    bool callOnMessageThread (const void* owner, Work&& work);
+
+    /** Drops every pending record of owner. Call it from the owner's destructor, before anything
+        the work touches is gone. Waits for a delivery in progress on the message thread; never
+        call it on the audio thread. */
+    void cancel (const void* owner) noexcept;
+
+    /** Runs the records queued so far, in order. The queue calls this itself on the message
+        thread; call it directly only on the message thread. */
+    void deliverPending();
+
+    /** Held while posted work runs, while records are cancelled and while listener lists that
+        use this queue change. Recursive. */
+    juce::CriticalSection& getDeliveryLock() const noexcept { return dispatcher->lock; }
+
+    /** Posts dropped because the ring was full, since construction. */
+    std::uint32_t getNumDropped() const noexcept { return numDropped.load (std::memory_order_relaxed); }
+
+    /** Records posted and not yet run or dropped (a snapshot). */
+    int getNumPending() const noexcept;
+
+    /** True on the message thread (creating the message manager if there is none yet). */
+    static bool isMessageThread() noexcept;
+
+private:
+    struct Record
+    {
+        std::atomic<std::size_t> sequence { 0 };
+        const void* owner = nullptr;
+        bool cancelled = false;
+        void (*invoke) (void*) = nullptr;
+        void (*destroy) (void*) noexcept = nullptr;
+        alignas (std::max_align_t) unsigned char storage[maxWorkSize];
+    };
+
+    /** The message that wakes the message thread. It is reference-counted and may outlive the
+        queue while it sits in the system's message queue; it then finds no queue and does nothing. */
+    struct Dispatcher : public juce::MessageManager::MessageBase
+    {
+        void messageCallback() override;
+        void deliver();
+
+        juce::CriticalSection lock;
+        KWMessageQueue* queue = nullptr; // guarded by lock
+        std::atomic<bool> posted { false };
+    };
+
+    static constexpr std::size_t mask = capacity - 1;
+    static_assert ((capacity & (capacity - 1)) == 0, "capacity must be a power of two");
+
+    bool runNextRecord(); // under the delivery lock
+    void wake() noexcept;
+
+    std::unique_ptr<Record[]> records;
+    std::atomic<std::size_t> enqueuePosition { 0 };
+    std::size_t dequeuePosition = 0; // guarded by the delivery lock
+    std::atomic<std::uint32_t> numDropped { 0 };
+    juce::ReferenceCountedObjectPtr<Dispatcher> dispatcher;
+
+    JUCE_DECLARE_NON_COPYABLE (KWMessageQueue)
+};
+
+//==============================================================================
+template <typename Work>
+bool KWMessageQueue::post (const void* owner, Work&& work) noexcept
+{
+    using Stored = std::decay_t<Work>;
+    static_assert (sizeof (Stored) <= maxWorkSize, "posted work must fit a record: capture less");
+    static_assert (alignof (Stored) <= alignof (std::max_align_t), "posted work is over-aligned");
+    static_assert (std::is_nothrow_move_constructible_v<Stored> || std::is_nothrow_copy_constructible_v<Stored>,
+                   "posted work must be movable without throwing");
+
+    Record* record = nullptr;
+    auto position = enqueuePosition.load (std::memory_order_relaxed);
+
+    for (;;)
+    {
+        record = &records[position & mask];
+        const auto sequence = record->sequence.load (std::memory_order_acquire);
+        const auto difference = (std::intptr_t) sequence - (std::intptr_t) position;
+
+        if (difference == 0)
+        {
+            if (enqueuePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                break;
+        }
+        else if (difference < 0)
+        {
+            numDropped.fetch_add (1, std::memory_order_relaxed);
+            return false;
+        }
+        else
+        {
+            position = enqueuePosition.load (std::memory_order_relaxed);
+        }
+    }
+
+    new (record->storage) Stored (std::forward<Work> (work));
+    record->owner = owner;
+    record->cancelled = false;
+    record->invoke = [] (void* p) { (*static_cast<Stored*> (p))(); };
+    record->destroy = [] (void* p) noexcept { static_cast<Stored*> (p)->~Stored(); };
+    record->sequence.store (position + 1, std::memory_order_release);
+
+    wake();
+    return true;
+}
+
+template <typename Work>
+bool KWMessageQueue::callOnMessageThread (const void* owner, Work&& work)
+{
+    if (isMessageThread())
+    {
+        const juce::ScopedLock sl (getDeliveryLock());
+        work();
+        return true;
+    }
+
+    return post (owner, std::forward<Work> (work));
+}

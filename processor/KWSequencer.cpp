@@ -1,0 +1,470 @@
+#include "KWSequencer.h"
+#include "KWManager.h"
+
+namespace
+{
+    struct StepKeys
+    {
+        juce::Identifier level, lock, density;
+    };
+
+    // The 2 × 64 step keys, built once: "SequencerSlidersTag12Index1" and its siblings.
+    const StepKeys& stepKeys (int step, int sequencerIndex)
+    {
+        static const auto table = []
+        {
+            std::vector<StepKeys> keys;
+            keys.reserve (2 * KWSequencer::numSteps);
+
+            for (int q = 0; q < 2; ++q)
+                for (int s = 0; s < KWSequencer::numSteps; ++s)
+                {
+                    const auto suffix = juce::String (s) + "Index" + juce::String (q);
+                    keys.push_back ({ juce::Identifier ("SequencerSlidersTag" + suffix),
+                                      juce::Identifier ("SequencerLockSlidersTag" + suffix),
+                                      juce::Identifier ("SequencerDensityTag" + suffix) });
+                }
+
+            return keys;
+        }();
+
+        jassert (juce::isPositiveAndBelow (step, KWSequencer::numSteps) && (sequencerIndex == 0 || sequencerIndex == 1));
+        return table[(size_t) ((sequencerIndex != 0 ? KWSequencer::numSteps : 0) + step)];
+    }
+
+    bool isRunning (KWDisintegrationMode mode)
+    {
+        return mode == KWDisintegrationMode::disintegrationOn || mode == KWDisintegrationMode::growOn;
+    }
+}
+
+const juce::Identifier& KWSequencer::levelKey (int step, int q)   { return stepKeys (step, q).level; }
+const juce::Identifier& KWSequencer::lockKey (int step, int q)    { return stepKeys (step, q).lock; }
+const juce::Identifier& KWSequencer::densityKey (int step, int q) { return stepKeys (step, q).density; }
+
+//==============================================================================
+KWSequencer::KWSequencer (KWManager* managerToUse, int sequencerIndex)
+    : manager (managerToUse),
+      index ((std::uint8_t) sequencerIndex),
+      listeners (&managerToUse->messageQueue)
+{
+    random.setSeedRandomly();
+
+    // Room for the grow order of the longest range, so rebuilding it never allocates.
+    disintegrationOrder.reserve (numSteps);
+
+    steps.reserve (numSteps);
+    densitySteps.reserve (numSteps);
+
+    for (int i = 0; i < numSteps; ++i)
+    {
+        steps.push_back (std::make_unique<SliderStep>());
+        steps.back()->useMessageQueue (&manager->messageQueue);
+        densitySteps.push_back (std::make_unique<DensitySliderStep>());
+        densitySteps.back()->useMessageQueue (&manager->messageQueue);
+    }
+
+    manager->playhead->addListener (this);
+}
+
+KWSequencer::~KWSequencer()
+{
+    for (auto& step : steps)
+        step.reset();
+
+    for (auto& step : densitySteps)
+        step.reset();
+
+    manager->playhead->removeListener (this);
+}
+
+//==============================================================================
+void KWSequencer::announceParameterChange()
+{
+    if (isFirst())
+        manager->anyParamterChange();
+}
+
+void KWSequencer::saveModelState()
+{
+    // The state store writes the non-automatable state, this sequence included, from here.
+}
+
+juce::UndoManager* KWSequencer::getUndoManager() const
+{
+    return nullptr;
+}
+
+juce::AudioProcessorValueTreeState* KWSequencer::getValueTreeState() const
+{
+    return nullptr;
+}
+
+//==============================================================================
+void KWSequencer::setQuantization (KWNoteLength value)
+{
+    if (! isFirst())
+        return;
+
+    quantization = value;
+    manager->anyParamterChange();
+    manager->playhead->setQuantization (value);
+    listeners.call ([this] (Listener& l) { l.quantizationChanged (quantization.load()); });
+}
+
+void KWSequencer::setRange (int start, int end)
+{
+    rangeStart = (std::uint8_t) start;
+    rangeEnd = (std::uint8_t) end;
+    buildDisintegrationOrder();
+
+    if (isFirst())
+    {
+        manager->anyParamterChange();
+        manager->playhead->setRange ({ (double) start, (double) juce::jmax (start, end) });
+    }
+
+    listeners.call ([this] (Listener& l) { l.rangeChanged (rangeStart.load(), rangeEnd.load()); });
+}
+
+void KWSequencer::setSequencerLength (int length)
+{
+    if (length == sequencerLength.load() || length < 2 || length > numSteps)
+        return;
+
+    sequencerLength = length;
+
+    for (int i = 0; i < numSteps; ++i)
+        steps[(size_t) i]->setStepVisible (i < length);
+
+    announceParameterChange();
+    listeners.call ([this] (Listener& l) { l.sequencerLengthChanged (sequencerLength.load()); });
+}
+
+void KWSequencer::setMotion (KWMotion value)
+{
+    if (motion.exchange (value) == value)
+        return;
+
+    if (isFirst())
+    {
+        manager->anyParamterChange();
+        listeners.call ([this] (Listener& l) { l.motionChanged (motion.load()); });
+    }
+}
+
+void KWSequencer::resetSequencer()
+{
+    densityReset();
+
+    for (auto& step : steps)
+    {
+        if (step->locked.load())
+            continue;
+
+        step->on = false;
+        step->setValue (0.0f);
+    }
+
+    buildDisintegrationOrder();
+
+    if (isFirst())
+    {
+        manager->anyParamterChange();
+        listeners.call ([] (Listener& l) { l.sequencerReset(); });
+    }
+
+    saveModelState();
+}
+
+void KWSequencer::resetLockSteps()
+{
+    announceParameterChange();
+
+    for (auto& step : steps)
+        step->setLocked (false);
+
+    for (auto& step : densitySteps)
+        if (step->disabled.load())
+            step->setDisabled (false);
+
+    saveModelState();
+    listeners.call ([] (Listener& l) { l.lockStepsReset(); });
+}
+
+void KWSequencer::setLockStepsActive (bool value)
+{
+    if (lockStepsActive.exchange (value) == value)
+        return;
+
+    listeners.call ([this] (Listener& l) { l.lockStepsActiveChanged (lockStepsActive.load()); });
+}
+
+void KWSequencer::setShuffle (float value)
+{
+    if (shuffle.load() == value)
+        return;
+
+    announceParameterChange();
+    shuffle = value;
+
+    if (isFirst())
+        listeners.call ([this] (Listener& l) { l.shuffleChanged (shuffle.load()); });
+}
+
+void KWSequencer::setFlowModeActive (bool value)
+{
+    flowModeActive = value;
+    refreshInfinityMode();
+
+    if (isFirst())
+    {
+        manager->anyParamterChange();
+        listeners.call ([this] (Listener& l) { l.flowModeActiveChanged (flowModeActive.load()); });
+    }
+
+    saveModelState();
+}
+
+void KWSequencer::setComplexity (KWComplexity value)
+{
+    complexity = value;
+    refreshInfinityMode();
+
+    if (isFirst())
+    {
+        manager->anyParamterChange();
+        listeners.call ([this] (Listener& l) { l.complexityChanged (complexity.load()); });
+    }
+
+    saveModelState();
+}
+
+void KWSequencer::setInfinityActive (bool on)
+{
+    infinityActive = on;
+
+    if (on)
+    {
+        infinityCounter = 0;
+    }
+    else
+    {
+        listeners.call ([] (Listener& l) { l.growActiveChanged (KWDisintegrationMode::growOff); });
+        listeners.call ([] (Listener& l) { l.disintegrationActiveChanged (false); });
+        disintegrationMode = KWDisintegrationMode::growOff;
+    }
+
+    listeners.call ([this] (Listener& l) { l.infinityActiveChanged (infinityActive.load()); });
+    announceParameterChange();
+    saveModelState();
+}
+
+void KWSequencer::setInfinityStepperCount (int count)
+{
+    if (count == infinityStepperCount.load() && isRunning (disintegrationMode.load()))
+        return;
+
+    announceParameterChange();
+    infinityStepperCount = count;
+    infinityCounter = 0;
+    listeners.call ([this] (Listener& l) { l.infinityStepperCountChanged (infinityStepperCount.load()); });
+}
+
+void KWSequencer::setDensityCounter (int amount)
+{
+    if (densityCounter.load() == amount)
+        return;
+
+    announceParameterChange();
+    densityCounter = amount;
+    listeners.call ([this] (Listener& l) { l.densityCounterChanged ((std::uint8_t) densityCounter.load()); });
+}
+
+void KWSequencer::densityReset()
+{
+    announceParameterChange();
+    listeners.call ([] (Listener& l) { l.densityReset(); });
+}
+
+void KWSequencer::setDisintegrationStepper (int passes)
+{
+    if (passes == disintegrationStepper.load() || ! isRunning (disintegrationMode.load()))
+        return;
+
+    disintegrationStepper = passes;
+    buildDisintegrationOrder();
+    listeners.call ([this] (Listener& l) { l.disintegrationStepperChanged (disintegrationStepper.load()); });
+}
+
+void KWSequencer::setDisintegrationActive (KWDisintegrationMode mode)
+{
+    disintegrationMode = mode;
+    const bool on = mode == KWDisintegrationMode::disintegrationOn;
+
+    if (isFirst())
+    {
+        manager->anyParamterChange();
+        listeners.call ([on] (Listener& l) { l.infinityActiveChanged (on); });
+        listeners.call ([on] (Listener& l) { l.disintegrationActiveChanged (on); });
+    }
+
+    if (on)
+    {
+        refreshInfinityMode();
+        infinityActive = false;
+    }
+}
+
+void KWSequencer::setGrowActive (KWDisintegrationMode mode)
+{
+    disintegrationMode = mode;
+    const bool on = mode == KWDisintegrationMode::growOn;
+
+    if (isFirst())
+    {
+        manager->anyParamterChange();
+        listeners.call ([on] (Listener& l) { l.infinityActiveChanged (on); });
+        listeners.call ([on] (Listener& l)
+        {
+            l.growActiveChanged (on ? KWDisintegrationMode::growOn : KWDisintegrationMode::growOff);
+        });
+    }
+
+    if (on)
+    {
+        refreshInfinityMode();
+        infinityActive = false;
+    }
+}
+
+void KWSequencer::setLinkSequenceActive (bool value)
+{
+    if (linkSequenceActive.exchange (value) == value)
+        return;
+
+    if (isFirst())
+        listeners.call ([this] (Listener& l) { l.linkSequenceActiveChanged (linkSequenceActive.load()); });
+}
+
+//==============================================================================
+void KWSequencer::rangeChanged (const juce::Range<double>& range)
+{
+    for (int i = 0; i < numSteps; ++i)
+    {
+        const bool in = range.getStart() <= (double) i && (double) i <= range.getEnd();
+        steps[(size_t) i]->setInRange (in);
+        densitySteps[(size_t) i]->setInRange (in);
+    }
+}
+
+void KWSequencer::buildDisintegrationOrder()
+{
+    // The grow order and the cycle counter are rebuilt here; see the pattern generators.
+}
+
+void KWSequencer::refreshInfinityMode()
+{
+    // Prepares the pattern for disintegrate or grow; see the pattern generators.
+}
+
+//==============================================================================
+void KWSequencer::saveState (juce::ValueTree& tree, bool withoutUndo)
+{
+    auto* undo = withoutUndo ? nullptr : getUndoManager();
+
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const auto& keys = stepKeys (s, index);
+        tree.setProperty (keys.level, (double) steps[(size_t) s]->getLevel(), undo);
+        tree.setProperty (keys.lock, steps[(size_t) s]->locked.load(), undo);
+        tree.setProperty (keys.density, densitySteps[(size_t) s]->getDensity(), undo);
+    }
+
+    if (! isFirst())
+        return;
+
+    tree.setProperty (KWIdentifiers::sequencerStepsCounterAtt, sequencerLength.load(), undo);
+    tree.setProperty (KWIdentifiers::disintegrationStateTag, (int) disintegrationMode.load(), undo);
+    tree.setProperty (KWIdentifiers::disintegrationStepperTag, disintegrationStepper.load(), undo);
+    tree.setProperty (KWIdentifiers::loopStartTag, (int) rangeStart.load(), undo);
+    tree.setProperty (KWIdentifiers::loopEndTag, (int) rangeEnd.load(), undo);
+    tree.setProperty (KWIdentifiers::infinityStepperTag, infinityStepperCount.load(), undo);
+}
+
+void KWSequencer::loadState (const juce::ValueTree& tree)
+{
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const auto& keys = stepKeys (s, index);
+        steps[(size_t) s]->setValue ((float) tree[keys.level]);
+        steps[(size_t) s]->setLocked ((bool) tree[keys.lock]);
+        densitySteps[(size_t) s]->setDensity ((int) tree[keys.density]);
+    }
+
+    // Both sequences take the first sequence's length and range.
+    setSequencerLength ((int) tree[juce::Identifier (KWIdentifiers::sequencerStepsCounterAtt)]);
+    setRange ((int) tree[KWIdentifiers::loopStartTag], (int) tree[KWIdentifiers::loopEndTag]);
+    announceParameterChange();
+
+    for (int s = 0; s < numSteps; ++s)
+        steps[(size_t) s]->setDensity (densitySteps[(size_t) s]->getDensity());
+
+    if (! isFirst())
+        saveModelState();
+}
+
+void KWSequencer::savePreset (juce::ValueTree& preset)
+{
+    saveState (preset, true);
+
+    if (! isFirst())
+        return;
+
+    auto set = [&preset] (const juce::String& key, const juce::var& value)
+    {
+        preset.setProperty (juce::Identifier (key), value, nullptr);
+    };
+
+    set (KWIdentifiers::qunatizationAtt, (int) quantization.load());
+    set (KWIdentifiers::sequencerStepsCounterAtt, sequencerLength.load());
+    set (KWIdentifiers::motionAtt, (int) motion.load());
+    set (KWIdentifiers::infinityButtonAtt, infinityActive.load());
+    set (KWIdentifiers::infinityCounterAtt, infinityStepperCount.load());
+    set (KWIdentifiers::keyLockAtt, lockStepsActive.load());
+    set (KWIdentifiers::shuffleAtt, (double) shuffle.load());
+    set (KWIdentifiers::densityCounterAtt, densityCounter.load());
+    set (KWIdentifiers::linkSequenceActiveAtt, linkSequenceActive.load());
+    set (KWIdentifiers::flowModeAtt, flowModeActive.load());
+}
+
+void KWSequencer::loadPreset (const juce::ValueTree& preset)
+{
+    if (auto* parameters = getValueTreeState())
+    {
+        // Through the parameters' values, so that the change is undoable like any parameter
+        // change. A key the preset lacks leaves its parameter alone.
+        auto apply = [&] (const juce::String& key, int offset)
+        {
+            const juce::Identifier id (key);
+
+            if (! preset.hasProperty (id) || parameters->getParameter (key) == nullptr)
+                return;
+
+            auto value = parameters->getParameterAsValue (key);
+            value = (double) preset[id] + offset;
+        };
+
+        apply (KWIdentifiers::qunatizationAtt, 1); // the parameter counts the note values from 1
+        apply (KWIdentifiers::sequencerStepsCounterAtt, 0);
+        apply (KWIdentifiers::motionAtt, 0);
+        apply (KWIdentifiers::infinityButtonAtt, 0);
+        apply (KWIdentifiers::keyLockAtt, 0);
+        apply (KWIdentifiers::shuffleAtt, 0);
+        apply (KWIdentifiers::densityCounterAtt, 0);
+        apply (KWIdentifiers::linkSequenceActiveAtt, 0);
+        apply (KWIdentifiers::flowModeAtt, 0);
+    }
+
+    loadState (preset);
+}

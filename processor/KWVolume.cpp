@@ -1,0 +1,85 @@
+#include "KWVolume.h"
+#include "KWIdentifiers.h"
+#include "KWManager.h"
+
+namespace
+{
+const juce::Identifier inputMonoKey ("inputMono");
+
+// Stores value unless it is already there; true when it changed. The lock keeps two setters
+// from interleaving; it is released before the listeners run, so that a MIDI-learn action on
+// the audio thread never waits for editor work done in a listener.
+template <typename T>
+bool store (juce::CriticalSection& lock, std::atomic<T>& member, T value)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (member.load() == value)
+        return false;
+
+    member = value;
+    return true;
+}
+} // namespace
+
+KWVolume::KWVolume (KWManager* owner)
+    : manager (owner),
+      listeners (&owner->messageQueue)
+{
+}
+
+void KWVolume::setInputMono (bool shouldBeMono)
+{
+    if (store (lock, inputMono, shouldBeMono))
+        listeners.call ([this] (Listener& l) { l.inputMonoChanged (inputMono.load()); });
+}
+
+void KWVolume::setDryWet (float newDryWet)
+{
+    if (store (lock, dryWet, newDryWet))
+        listeners.call ([this] (Listener& l) { l.dryWetChanged (dryWet.load()); });
+}
+
+void KWVolume::setSmoother (float newSmoother)
+{
+    if (store (lock, smoother, newSmoother))
+    {
+        manager->anyParamterChange();
+        listeners.call ([this] (Listener& l) { l.smootherChanged (smoother.load()); });
+    }
+}
+
+void KWVolume::setByPassActive (bool shouldBeActive)
+{
+    if (store (lock, byPassActive, shouldBeActive))
+        listeners.call ([this] (Listener& l) { l.byPassActiveChanged (byPassActive.load()); });
+}
+
+void KWVolume::setByPassAcross (bool shouldInvert)
+{
+    store (lock, byPassAcross, shouldInvert);
+}
+
+void KWVolume::setStereoMode (bool shouldBeStereo)
+{
+    if (stereoMode.exchange (shouldBeStereo) != shouldBeStereo)
+        listeners.call ([this] (Listener& l) { l.stereoModeChanged (stereoMode.load()); });
+}
+
+void KWVolume::savePreset (juce::ValueTree& preset) const
+{
+    preset.setProperty (KWIdentifiers::smoothAtt, (double) smoother.load(), nullptr);
+    preset.setProperty (KWIdentifiers::dryWetAtt, (double) dryWet.load(), nullptr);
+    preset.setProperty (KWIdentifiers::byPassAtt, byPassActive.load(), nullptr);
+    preset.setProperty (KWIdentifiers::splitActiveButtonAtt, stereoMode.load(), nullptr);
+}
+
+void KWVolume::saveState (juce::ValueTree& tree) const
+{
+    tree.setProperty (inputMonoKey, inputMono.load(), nullptr);
+}
+
+void KWVolume::loadState (const juce::ValueTree& tree)
+{
+    setInputMono ((bool) tree.getProperty (inputMonoKey, false));
+}
