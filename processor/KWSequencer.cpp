@@ -515,9 +515,10 @@ int KWSequencer::activeStepCount() const
 //==============================================================================
 void KWSequencer::setCurrentStep (int step)
 {
-    const auto previous = currentStep.load();
+    // Every block calls this; only the block that ends a pass does more than two comparisons.
+    const auto previous = currentStep.exchange (step);
 
-    if (step == previous)
+    if (step == previous || step != (int) rangeEnd.load())
         return;
 
     KWGeneratorCycle counts;
@@ -527,9 +528,9 @@ void KWSequencer::setCurrentStep (int step)
     const auto countBefore = counts.infinityCounter;
 
     const auto action = KWPatternGenerator::endOfBlock (step, counts, getGeneratorSettings());
-    currentStep = step;
 
-    // Switching infinity on or changing its count restarts the count; that wins over this pass.
+    // Switching infinity on or changing its count meanwhile restarts the count; that wins over
+    // this pass.
     if (counts.infinityCounter != countBefore)
     {
         auto expected = countBefore;
