@@ -1,5 +1,64 @@
 #include "KWMessageQueue.h"
 
+/** Posting a message to the toolkit's message queue takes its lock and, on Linux, allocates (its
+    pending-message array is freed whenever it runs empty), which the audio thread must not do.
+    So other threads only raise their dispatcher's flag and signal this thread, which posts for
+    them. One thread serves every queue of the process and lives while any queue does. */
+class KWMessageQueue::WakeThread : private juce::Thread
+{
+public:
+    WakeThread() : juce::Thread ("Morvane message wake")
+    {
+        startThread();
+    }
+
+    ~WakeThread() override
+    {
+        signalThreadShouldExit();
+        event.signal();
+        stopThread (5000);
+    }
+
+    void add (Dispatcher* dispatcher)
+    {
+        const juce::ScopedLock sl (lock);
+        dispatchers.add (dispatcher);
+    }
+
+    /** After this returns the thread no longer touches the dispatcher. */
+    void remove (Dispatcher* dispatcher)
+    {
+        const juce::ScopedLock sl (lock);
+        dispatchers.removeFirstMatchingValue (dispatcher);
+    }
+
+    /** Lock-free apart from the event's own mutex, which its waiter holds for a few instructions. */
+    void request() noexcept
+    {
+        event.signal();
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            event.wait (-1);
+
+            const juce::ScopedLock sl (lock);
+
+            for (auto* dispatcher : dispatchers)
+                if (dispatcher->wakeRequested.exchange (false, std::memory_order_acq_rel))
+                    if (! dispatcher->post())
+                        dispatcher->posted.store (false, std::memory_order_release);
+        }
+    }
+
+    juce::WaitableEvent event;
+    juce::CriticalSection lock;
+    juce::Array<Dispatcher*> dispatchers;
+};
+
 KWMessageQueue::KWMessageQueue()
     : records (new Record[capacity]),
       dispatcher (new Dispatcher())
@@ -8,10 +67,13 @@ KWMessageQueue::KWMessageQueue()
         records[i].sequence.store (i, std::memory_order_relaxed);
 
     dispatcher->queue = this;
+    wakeThread->add (dispatcher.get());
 }
 
 KWMessageQueue::~KWMessageQueue()
 {
+    wakeThread->remove (dispatcher.get());
+
     const juce::ScopedLock sl (dispatcher->lock);
     dispatcher->queue = nullptr;
 
@@ -85,9 +147,21 @@ bool KWMessageQueue::runNextRecord()
 
 void KWMessageQueue::wake() noexcept
 {
-    if (! dispatcher->posted.exchange (true, std::memory_order_acq_rel))
+    if (dispatcher->posted.exchange (true, std::memory_order_acq_rel))
+        return;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager != nullptr && messageManager->isThisTheMessageThread())
+    {
         if (! dispatcher->post())
             dispatcher->posted.store (false, std::memory_order_release);
+
+        return;
+    }
+
+    dispatcher->wakeRequested.store (true, std::memory_order_release);
+    wakeThread->request();
 }
 
 void KWMessageQueue::Dispatcher::messageCallback()

@@ -98,7 +98,11 @@ private:
         juce::CriticalSection lock;
         KWMessageQueue* queue = nullptr; // guarded by lock
         std::atomic<bool> posted { false };
+        std::atomic<bool> wakeRequested { false };
     };
+
+    /** Posts the wake-up message for threads other than the message thread; see wake(). */
+    class WakeThread;
 
     static constexpr std::size_t mask = capacity - 1;
     static_assert ((capacity & (capacity - 1)) == 0, "capacity must be a power of two");
@@ -111,6 +115,7 @@ private:
     std::size_t dequeuePosition = 0; // guarded by the delivery lock
     std::atomic<std::uint32_t> numDropped { 0 };
     juce::ReferenceCountedObjectPtr<Dispatcher> dispatcher;
+    juce::SharedResourcePointer<WakeThread> wakeThread;
 
     JUCE_DECLARE_NON_COPYABLE (KWMessageQueue)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWGateEngine.h"
 #include "KWManager.h"
 #include "KWPlayhead.h"
 #include "KWSequencer.h"
@@ -52,6 +53,18 @@ public:
 
     /** The second sequence (index 1): the right channel in stereo mode. */
     KWSequencer secondSequencer;
+
+    /** The mix settings, owned by the manager. */
+    KWVolume* const volume;
+
+    /** The gate itself; holds the play direction, the mapped and loop steps and both smoothed
+        gains, which persist across blocks and transport stops. */
+    KWGateEngine gateEngine;
+
+    /** The wet amount the previous block ended with; each block's dry and wet gains ramp from
+        it. It starts fully wet, the default mix, so that a fully wet first block does not fade
+        in from silence. */
+    float previousWet = 1.0f;
 
     /** The gated copy of each block; sized in prepareToPlay. */
     juce::AudioBuffer<float> wetBuffer;

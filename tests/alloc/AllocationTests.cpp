@@ -1,0 +1,285 @@
+// Counts every heap allocation made on the audio thread inside processBlock. The counting
+// replaces the global operator new (and, where the C library allows it, malloc itself, which the
+// toolkit's buffers use), so this runs as a program of its own.
+
+#include "GateRig.h"
+#include "TestMessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace
+{
+thread_local bool counting = false;
+std::atomic<int> newCalls { 0 };
+std::atomic<int> mallocCalls { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (counting)
+        ++newCalls;
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+#if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__)
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t size)
+{
+    if (counting)
+        ++mallocCalls;
+
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    if (counting)
+        ++mallocCalls;
+
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    if (counting)
+        ++mallocCalls;
+
+    return __libc_realloc (p, size);
+}
+}
+#endif
+
+namespace
+{
+/** Plays a busy pattern through play, tempo changes, stop, restart and a block larger than
+    prepared, the way a host's audio thread would. */
+void playScenario (GateRig& rig, bool count)
+{
+    juce::AudioBuffer<float> audio (2, 4096);
+    juce::Random random (11);
+    std::int64_t position = -3000;
+
+    auto run = [&] (int numBlocks, int blockSize, bool playing, double bpm)
+    {
+        rig.host.info.setBpm (bpm);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            audio.setSize (2, blockSize, false, false, true);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    audio.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            rig.host.info.setIsPlaying (playing);
+            rig.host.info.setTimeInSamples (position);
+
+            counting = count;
+            rig.processor->processBlock (audio, rig.midi);
+            counting = false;
+
+            position += blockSize;
+        }
+    };
+
+    run (300, 512, true, 120.0);
+    run (100, 512, true, 93.0);
+    run (50, 512, false, 93.0);
+    position -= 100000;
+    run (100, 512, true, 174.0);
+    run (5, 4096, true, 174.0);
+    run (100, 64, true, 60.0);
+    run (20, 512, false, 60.0);
+    run (100, 512, true, 120.0);
+}
+} // namespace
+
+TEST (AudioCallback, MakesNoHeapAllocationWhilePlayingStoppingAndChangingTempo)
+{
+    GateRig rig (2, 48000.0, 512);
+    GatePattern pattern;
+    juce::Random random (4);
+
+    for (int seq = 0; seq < 2; ++seq)
+    {
+        for (int step = 0; step < 64; ++step)
+        {
+            pattern.levels[(size_t) seq][(size_t) step] = random.nextFloat();
+            pattern.densities[(size_t) seq][(size_t) step] = 1 + random.nextInt (4);
+        }
+    }
+
+    pattern.rangeStart = 0;
+    pattern.rangeEnd = 63;
+    pattern.motion = KWMotion::pingPong;
+    pattern.shuffle = 0.5f;
+    pattern.dryWet = 0.6f;
+    rig.apply (pattern);
+
+    // The audio thread plays while the message thread delivers what it posts.
+    // The first pass grows the wet buffer once, for the block larger than prepared; after that
+    // nothing may allocate.
+    std::atomic<bool> done { false };
+    int warmUpAllocations = 0;
+    std::thread audioThread ([&]
+    {
+        playScenario (rig, true);
+        warmUpAllocations = newCalls.exchange (0) + mallocCalls.exchange (0);
+        playScenario (rig, true);
+        playScenario (rig, true);
+        done = true;
+    });
+
+    testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
+    audioThread.join();
+    testing_support::runMessageLoop (50);
+
+   #if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__)
+    EXPECT_GE (warmUpAllocations, 1);
+   #endif
+    EXPECT_EQ (newCalls.load(), 0);
+    EXPECT_EQ (mallocCalls.load(), 0);
+}
+
+TEST (AudioCallback, CountsAllocations)
+{
+    // The counter itself works: an allocation inside the counted region is seen.
+    counting = true;
+    auto* p = new int (3);
+    counting = false;
+    delete p;
+    EXPECT_GE (newCalls.load() + mallocCalls.load(), 1);
+    newCalls = 0;
+    mallocCalls = 0;
+}
+
+TEST (AudioCallback, InfinityDicesAtPassEndsWithoutAllocating)
+{
+    // Loop of 8 steps of a 32nd note at 120 BPM and 48 kHz: 3000 samples a step, a pass every
+    // 24000 samples, so 512-sample blocks end on the loop's last step about once per pass.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int rangeEnd = 7;
+
+    GateRig rig (2, sampleRate, blockSize);
+    GatePattern pattern;
+    pattern.rangeStart = 0;
+    pattern.rangeEnd = rangeEnd;
+    pattern.noteValue = KWNoteLength::thirtySecond;
+    rig.apply (pattern);
+
+    auto& first = rig.processor->firstSequencer;
+    auto& second = rig.processor->secondSequencer;
+
+    for (auto* s : { &first, &second })
+    {
+        s->random.setSeed (s->index + 5);
+        s->setComplexity (KWComplexity::complex);
+        s->setInfinityActive (true);
+        s->setInfinityStepperCount (1);
+    }
+
+    testing_support::runMessageLoop (20);
+    newCalls = 0;
+    mallocCalls = 0;
+
+    const auto cycleLength = rig.processor->playhead.cycleLength.load();
+    ASSERT_GT (cycleLength, 0.0);
+
+    // The loop step the callback reports for a block: that of its last sample.
+    auto lastLoopStep = [&] (std::int64_t blockStart)
+    {
+        const auto pos = (double) (blockStart + blockSize - 1);
+        const auto l = std::fmod (pos, cycleLength) * 64.0 / cycleLength;
+        return (int) std::floor (std::fmod (l, rangeEnd + 1.0));
+    };
+
+    constexpr int numBlocks = 47 * 8;   // about eight passes
+    std::vector<bool> patternChanged ((size_t) numBlocks), passEnded ((size_t) numBlocks);
+    std::atomic<bool> done { false };
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::Random noise (3);
+        int previousStep = 0;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const auto start = (std::int64_t) b * blockSize;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    audio.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+            const auto before = first.getPattern();
+            rig.host.info.setIsPlaying (true);
+            rig.host.info.setTimeInSamples (start);
+
+            counting = true;
+            rig.processor->processBlock (audio, rig.midi);
+            counting = false;
+
+            const auto step = lastLoopStep (start);
+            passEnded[(size_t) b] = step == rangeEnd && previousStep != rangeEnd;
+            patternChanged[(size_t) b] = first.getPattern().levels != before.levels;
+            previousStep = step;
+        }
+
+        done = true;
+    });
+
+    testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
+    audioThread.join();
+    testing_support::runMessageLoop (50);
+
+    int passes = 0;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        EXPECT_EQ (patternChanged[(size_t) b], passEnded[(size_t) b]) << "block " << b;
+        passes += passEnded[(size_t) b] ? 1 : 0;
+    }
+
+    EXPECT_GE (passes, 6);
+    EXPECT_EQ (newCalls.load(), 0);
+    EXPECT_EQ (mallocCalls.load(), 0);
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
