@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -184,7 +185,26 @@ TEST (AudioCallback, CountsAllocations)
     mallocCalls = 0;
 }
 
-TEST (AudioCallback, InfinityDicesAtPassEndsWithoutAllocating)
+namespace
+{
+enum class RangeEndAction { infinity, disintegrate, grow };
+
+std::string rangeEndActionName (const ::testing::TestParamInfo<RangeEndAction>& info)
+{
+    switch (info.param)
+    {
+        case RangeEndAction::infinity:      return "Infinity";
+        case RangeEndAction::disintegrate:  return "Disintegrate";
+        case RangeEndAction::grow:          return "Grow";
+    }
+
+    return {};
+}
+} // namespace
+
+class RangeEndActions : public ::testing::TestWithParam<RangeEndAction> {};
+
+TEST_P (RangeEndActions, ChangeThePatternAtPassEndsWithoutAllocating)
 {
     // Loop of 8 steps of a 32nd note at 120 BPM and 48 kHz: 3000 samples a step, a pass every
     // 24000 samples, so 512-sample blocks end on the loop's last step about once per pass.
@@ -202,12 +222,27 @@ TEST (AudioCallback, InfinityDicesAtPassEndsWithoutAllocating)
     auto& first = rig.processor->firstSequencer;
     auto& second = rig.processor->secondSequencer;
 
+    // As the control panel does it: both sequences, the first one first.
     for (auto* s : { &first, &second })
     {
         s->random.setSeed (s->index + 5);
         s->setComplexity (KWComplexity::complex);
-        s->setInfinityActive (true);
-        s->setInfinityStepperCount (1);
+
+        switch (GetParam())
+        {
+            case RangeEndAction::infinity:
+                s->setInfinityActive (true);
+                s->setInfinityStepperCount (1);
+                break;
+
+            case RangeEndAction::disintegrate:
+                s->setDisintegrationActive (KWDisintegrationMode::disintegrationOn);
+                break;
+
+            case RangeEndAction::grow:
+                s->setGrowActive (KWDisintegrationMode::growOn);
+                break;
+        }
     }
 
     testing_support::runMessageLoop (20);
@@ -264,18 +299,36 @@ TEST (AudioCallback, InfinityDicesAtPassEndsWithoutAllocating)
     audioThread.join();
     testing_support::runMessageLoop (50);
 
-    int passes = 0;
+    int passes = 0, changes = 0;
 
     for (int b = 0; b < numBlocks; ++b)
     {
-        EXPECT_EQ (patternChanged[(size_t) b], passEnded[(size_t) b]) << "block " << b;
         passes += passEnded[(size_t) b] ? 1 : 0;
+        changes += patternChanged[(size_t) b] ? 1 : 0;
+
+        // The engine plays the new pattern from the block after the one that ended the pass.
+        if (patternChanged[(size_t) b])
+        {
+            EXPECT_TRUE (passEnded[(size_t) b]) << "block " << b;
+        }
+
+        // The dice renews the pattern at every pass; a disintegrate or grow cycle may end
+        // before the last pass, or repeat a pass that changes nothing.
+        if (GetParam() == RangeEndAction::infinity && passEnded[(size_t) b])
+        {
+            EXPECT_TRUE (patternChanged[(size_t) b]) << "block " << b;
+        }
     }
 
     EXPECT_GE (passes, 6);
+    EXPECT_GE (changes, 3);
     EXPECT_EQ (newCalls.load(), 0);
     EXPECT_EQ (mallocCalls.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (AudioCallback, RangeEndActions,
+                          ::testing::Values (RangeEndAction::infinity, RangeEndAction::disintegrate, RangeEndAction::grow),
+                          rangeEndActionName);
 
 int main (int argc, char** argv)
 {
