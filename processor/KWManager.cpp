@@ -1,10 +1,15 @@
 #include "KWManager.h"
 
+#include "KWProcessor.h"
+
 KWManager::KWManager (KWProcessor* owner, KWPlayhead* playheadToUse, KWSequencer* first, KWSequencer* second)
     : processor (owner),
       playhead (playheadToUse),
+      valueTreeState (&owner->valueTreeState),
+      undoManager (&owner->undoManager),
       firstSequencer (first),
       secondSequencer (second),
+      state (this, undoManager),
       listeners (&messageQueue)
 {
     volume = std::make_unique<KWVolume> (this);
@@ -16,6 +21,10 @@ void KWManager::setCurrenExtraPanel (KWExtraPanel panel)
 {
     if (currentExtraPanel.exchange (panel) == panel)
         return;
+
+    // The presets overlay lists the file as it is now.
+    if (panel == KWExtraPanel::presetsPanel)
+        state.loadPresetsFile();
 
     listeners.call ([this] (Listener& l) { l.extraPanelChanged (currentExtraPanel.load()); });
 }

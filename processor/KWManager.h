@@ -3,7 +3,10 @@
 #include "KWIdentifiers.h"
 #include "KWListenerList.h"
 #include "KWMessageQueue.h"
+#include "KWState.h"
 #include "KWVolume.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
@@ -64,9 +67,20 @@ public:
 
     KWProcessor* const processor;
     KWPlayhead* const playhead;
+
+    /** The processor's parameters and state tree. */
+    juce::AudioProcessorValueTreeState* const valueTreeState;
+
+    /** The processor's undo history. */
+    juce::UndoManager* const undoManager;
+
     KWSequencer* firstSequencer;
     KWSequencer* secondSequencer;
     std::unique_ptr<KWVolume> volume;
+
+    /** The non-automatable state, undo and redo, and the presets. */
+    KWState state;
+
     std::atomic<bool> midiLearnActive { false };
     std::atomic<KWExtraPanel> currentExtraPanel { KWExtraPanel::noPanel };
     KWListenerList<Listener> listeners;

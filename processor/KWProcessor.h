@@ -2,6 +2,7 @@
 
 #include "KWGateEngine.h"
 #include "KWManager.h"
+#include "KWParameterBridge.h"
 #include "KWPlayhead.h"
 #include "KWSequencer.h"
 
@@ -42,6 +43,18 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The fourteen host parameters, in the order hosts show them. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** The undo history of the state tree: pattern edits and parameter changes. Declared
+        ahead of the value tree state, which is handed a pointer to it, so that it is built
+        before and destroyed after the one object that uses it. */
+    juce::UndoManager undoManager { 30000, 30 };
+
+    /** The host parameters and the whole state tree (type "PARAMETERS") that the host keeps
+        in its project. */
+    juce::AudioProcessorValueTreeState valueTreeState;
+
     /** The model hub; owns the message queue, the mix settings and the other model objects. */
     KWManager manager;
 
@@ -69,6 +82,14 @@ public:
     /** The gated copy of each block; sized in prepareToPlay. */
     juce::AudioBuffer<float> wetBuffer;
 
+    /** Passes every host parameter change on to the model, editor or not. Declared after the
+        model it drives, so that it stops listening before any of it goes. */
+    KWParameterBridge parameterBridge { valueTreeState, manager };
+
 private:
+    /** Puts a tree read from a host chunk in place of the state tree, keeping the undo
+        history; parameters the tree does not hold return to their defaults. */
+    void replaceStateTree (juce::ValueTree newState);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWProcessor)
 };

@@ -144,17 +144,17 @@ void KWSequencer::announceParameterChange()
 
 void KWSequencer::saveModelState()
 {
-    // The state store writes the non-automatable state, this sequence included, from here.
+    manager->state.saveState();
 }
 
 juce::UndoManager* KWSequencer::getUndoManager() const
 {
-    return nullptr;
+    return manager->undoManager;
 }
 
 juce::AudioProcessorValueTreeState* KWSequencer::getValueTreeState() const
 {
-    return nullptr;
+    return manager->valueTreeState;
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -171,6 +172,78 @@ TEST (AudioCallback, MakesNoHeapAllocationWhilePlayingStoppingAndChangingTempo)
    #endif
     EXPECT_EQ (newCalls.load(), 0);
     EXPECT_EQ (mallocCalls.load(), 0);
+}
+
+TEST (AudioCallback, MakesNoHeapAllocationWhenTheHostChangesParameters)
+{
+    GateRig rig (2, 44100.0, 512);
+    auto& processor = *rig.processor;
+    juce::AudioBuffer<float> audio (2, 512);
+    audio.clear();
+
+    // Every parameter moves in every block, as automation delivered with the block: before
+    // the callback, as the VST3 wrapper hands it over, and from inside it.
+    auto moveEveryParameter = [&processor] (int block)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost ((block % 2) == 0 ? 0.2f : 0.9f);
+    };
+
+    struct ChangingHost : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            change();
+            PositionInfo info;
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        std::function<void()> change;
+    };
+
+    int block = 0;
+    ChangingHost host;
+    host.change = [&] { moveEveryParameter (block++); };
+    processor.setPlayHead (&host);
+
+    std::atomic<bool> done { false };
+    std::thread audioThread ([&]
+    {
+        auto play = [&] (bool count)
+        {
+            for (int b = 0; b < 200; ++b)
+            {
+                counting = count;
+                moveEveryParameter (block++);
+                {
+                    const juce::ScopedLock sl (processor.getCallbackLock());
+                    processor.processBlock (audio, rig.midi);
+                }
+                counting = false;
+            }
+        };
+
+        play (false);
+        newCalls = 0;
+        mallocCalls = 0;
+        play (true);
+
+        // Flow mode ends off (its default is on).
+        moveEveryParameter (0);
+        done = true;
+    });
+
+    testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
+    audioThread.join();
+    testing_support::runMessageLoop (50);
+
+    EXPECT_EQ (newCalls.load(), 0);
+    EXPECT_EQ (mallocCalls.load(), 0);
+
+    // The hand-overs arrived: the last values are in the model.
+    EXPECT_FALSE (processor.firstSequencer.flowModeActive.load());
+    EXPECT_FALSE (processor.secondSequencer.flowModeActive.load());
 }
 
 TEST (AudioCallback, CountsAllocations)

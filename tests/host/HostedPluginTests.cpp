@@ -4,7 +4,11 @@ namespace
 {
 /** The automatable parameters the processor itself declares, in the order a host lists them.
     The VST3 wrapper adds its own bypass parameter after them. */
-const std::vector<std::string> processorParameterNames {};
+const std::vector<std::string> processorParameterNames {
+    "DryWet", "Smoother", "Shuffle", "FlowMode", "Complexity", "Motion", "Quantization",
+    "densityCounter", "sequencerSteps", "KeyLock", "ByPass", "InfinityToggle", "SplitActiveButton",
+    "linkSequenceActiveButton"
+};
 
 constexpr int midiChannels = 16;
 constexpr int controllersPerChannel = 130; // 128 controllers, channel pressure, pitch bend
