@@ -1,3 +1,4 @@
+#include "KWAudioThread.h"
 #include "KWProcessor.h"
 #include "KWSequencer.h"
 #include "TestMessageLoop.h"
@@ -124,7 +125,11 @@ TEST_F (GeneratorFixture, RangeEndActionsOnAnotherThreadChangeTheDataAtOnce)
 
     const auto before = first.getPattern();
 
-    std::thread audio ([this] { playPasses (first, 1); });
+    std::thread audio ([this]
+    {
+        const KWAudioThread::Scope audioThread;
+        playPasses (first, 1);
+    });
     audio.join();
 
     // The engine reads the new pattern from its next block, before the message thread has run.
@@ -140,7 +145,11 @@ TEST_F (GeneratorFixture, AnOperationThatFindsThePatternBusyFollowsOnTheMessageT
 
     {
         const juce::ScopedLock busy (first.lock);
-        std::thread audio ([this] { first.dice(); });
+        std::thread audio ([this]
+        {
+            const KWAudioThread::Scope audioThread;
+            first.dice();
+        });
         audio.join();
         EXPECT_EQ (first.getPattern(), before);
     }
@@ -250,4 +259,80 @@ TEST_F (GeneratorFixture, CommitStepEditDisablesTheDensityOfLockedSteps)
     const auto p = first.getPattern();
     EXPECT_TRUE (p.densityDisabled[4]);
     EXPECT_FALSE (p.densityDisabled[9]);
+}
+
+//==============================================================================
+namespace
+{
+    double savedLevel (KWProcessor& processor, int step, int sequencerIndex)
+    {
+        const auto tree = processor.valueTreeState.state.getChildWithName (KWIdentifiers::gateNonAutoParent);
+        return tree.getProperty (KWSequencer::levelKey (step, sequencerIndex), -1.0);
+    }
+}
+
+TEST_F (GeneratorFixture, DiceOnOnlyLockedStepsChangesNothingButStillSaves)
+{
+    first.setRange (4, 6);
+
+    for (int i = 4; i <= 6; ++i)
+        first.steps[(size_t) i]->setLocked (true);
+
+    // A level changed without a save of its own reaches the tree with the dice's save.
+    first.steps[20]->setValue (0.75f);
+    const auto before = first.getPattern();
+    ASSERT_NE (savedLevel (processor, 20, 0), 0.75);
+
+    first.dice();
+    EXPECT_EQ (first.getPattern(), before);
+    EXPECT_EQ (savedLevel (processor, 20, 0), 0.75);
+}
+
+TEST_F (GeneratorFixture, RangeEndSaveFromTheAudioCallbackReachesTheTreeOnTheMessageThread)
+{
+    first.setRange (0, 3);
+    first.setComplexity (KWComplexity::complex);
+    first.setInfinityActive (true);
+    first.setInfinityStepperCount (1);
+    testing_support::runMessageLoop (20);
+
+    std::thread audio ([this]
+    {
+        const KWAudioThread::Scope audioThread;
+        playPasses (first, 1);
+    });
+    audio.join();
+
+    // The engine already plays the new levels; the state tree is written on the message thread.
+    const auto levels = first.getPattern().levels;
+    EXPECT_NE (savedLevel (processor, 0, 0), (double) levels[0]);
+
+    testing_support::runMessageLoop (50);
+
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ (savedLevel (processor, i, 0), (double) levels[(size_t) i]) << "step " << i;
+}
+
+TEST_F (GeneratorFixture, EditAndRangeCommitsAreUndoSteps)
+{
+    auto& state = processor.manager.state;
+
+    first.steps[2]->setValue (0.5f);
+    first.commitStepEdit();
+    first.steps[2]->setValue (0.9f);
+    first.steps[2]->setLocked (true);
+    first.commitStepEdit();
+    EXPECT_TRUE (first.getPattern().densityDisabled[2]);
+
+    first.commitRange (4, 9);
+    second.commitRange (4, 9);
+    EXPECT_EQ (first.rangeEnd.load(), 9);
+
+    state.undo();
+    EXPECT_EQ (first.rangeStart.load(), 0);
+    EXPECT_EQ (first.rangeEnd.load(), 31);
+
+    state.undo();
+    EXPECT_EQ (first.steps[2]->getLevel(), 0.5f);
+    EXPECT_FALSE (first.steps[2]->locked.load());
 }
