@@ -127,10 +127,14 @@ KWProcessor::KWProcessor()
     parameterBridge.applyAll();
 
     undoManager.clearUndoHistory();
+    messageThreadGuard.release();
 }
 
 KWProcessor::~KWProcessor()
 {
+    // Released when the guard itself goes, after every other member.
+    messageThreadGuard.acquire();
+
     // State work queued from the audio thread reaches into the sequencers, which go before
     // the state store does: drop it while everything is still there.
     manager.messageQueue.cancel (&manager.state);
