@@ -590,6 +590,29 @@ void KWSequencer::commitRange (int start, int end)
     saveModelState();
 }
 
+template <typename Generate>
+void KWSequencer::generateWithLink (KWSequencer* linked, Generate&& generate)
+{
+    // The linked sequence (if any) is generated in the same call, so that one random draw
+    // shapes both patterns.
+    const auto before = getPattern();
+    auto after = before;
+
+    if (linked != nullptr)
+    {
+        const auto linkedBefore = linked->getPattern();
+        auto linkedAfter = linkedBefore;
+        generate (after, &linkedAfter);
+        linked->applyPattern (linkedBefore, linkedAfter);
+    }
+    else
+    {
+        generate (after, nullptr);
+    }
+
+    applyPattern (before, after);
+}
+
 void KWSequencer::dice()
 {
     {
@@ -605,22 +628,11 @@ void KWSequencer::dice()
         announceParameterChange();
 
         const auto settings = getGeneratorSettings();
-        const auto before = getPattern();
-        auto after = before;
 
-        if (linked != nullptr)
+        generateWithLink (linked, [&] (KWPattern& pattern, KWPattern* linkedPattern)
         {
-            const auto linkedBefore = linked->getPattern();
-            auto linkedAfter = linkedBefore;
-            KWPatternGenerator::diceLevels (after, &linkedAfter, settings, random);
-            linked->applyPattern (linkedBefore, linkedAfter);
-        }
-        else
-        {
-            KWPatternGenerator::diceLevels (after, nullptr, settings, random);
-        }
-
-        applyPattern (before, after);
+            KWPatternGenerator::diceLevels (pattern, linkedPattern, settings, random);
+        });
 
         auto cycle = getCycle();
         KWPatternGenerator::buildDisintegrationOrder (cycle, settings, random);
@@ -645,22 +657,11 @@ void KWSequencer::randomizeDensity()
         announceParameterChange();
 
         const auto settings = getGeneratorSettings();
-        const auto before = getPattern();
-        auto after = before;
 
-        if (linked != nullptr)
+        generateWithLink (linked, [&] (KWPattern& pattern, KWPattern* linkedPattern)
         {
-            const auto linkedBefore = linked->getPattern();
-            auto linkedAfter = linkedBefore;
-            KWPatternGenerator::randomizeDensity (after, &linkedAfter, settings, random);
-            linked->applyPattern (linkedBefore, linkedAfter);
-        }
-        else
-        {
-            KWPatternGenerator::randomizeDensity (after, nullptr, settings, random);
-        }
-
-        applyPattern (before, after);
+            KWPatternGenerator::randomizeDensity (pattern, linkedPattern, settings, random);
+        });
     }
 
     saveModelState();

@@ -225,6 +225,11 @@ public:
     juce::CriticalSection lock;
 
 private:
+    /** Runs a generator over this pattern and, when linked is given, the linked one, and
+        writes back what changed. The caller holds the pattern lock. */
+    template <typename Generate>
+    void generateWithLink (KWSequencer* linked, Generate&& generate);
+
     /** Tells the model hub's listeners that a setting of the first sequence changed. */
     void announceParameterChange();
 
