@@ -431,6 +431,7 @@ void KWMidiLearnManager::diceBoth()
     onMessageThread ([this]
     {
         beginUndoTransaction();
+        forBoth ([] (KWSequencer& s) { s.dice(); });
     });
 }
 
@@ -481,17 +482,17 @@ void KWMidiLearnManager::resetKeyLocks()
 
 void KWMidiLearnManager::randomizeDensities()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this] { forBoth ([] (KWSequencer& s) { s.randomizeDensity(); }); });
 }
 
 void KWMidiLearnManager::moveLeft()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this] { forBoth ([] (KWSequencer& s) { s.moveSequenceLeft(); }); });
 }
 
 void KWMidiLearnManager::moveRight()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this] { forBoth ([] (KWSequencer& s) { s.moveSequenceRight(); }); });
 }
 
 void KWMidiLearnManager::toggleDisintegration()
@@ -526,12 +527,12 @@ void KWMidiLearnManager::toggleExtraPanel (KWExtraPanel panel)
 
 void KWMidiLearnManager::copyFirstToSecond()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this] { manager->firstSequencer->copyToOtherSequencer(); });
 }
 
 void KWMidiLearnManager::copySecondToFirst()
 {
-    onMessageThread ([this] {});
+    onMessageThread ([this] { manager->secondSequencer->copyToOtherSequencer(); });
 }
 
 void KWMidiLearnManager::loadQuickPreset (int quickSlot)

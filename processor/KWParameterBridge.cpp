@@ -193,10 +193,14 @@ void KWParameterBridge::applySettled (Target target, float value)
         const auto now = current.load();
 
         if (now == value)
-            break;
+            return;
 
         value = now;
     }
+
+    // Still moving: the message thread settles it once the stream of changes has passed.
+    if (! post (target))
+        droppedPosts.fetch_or (1u << (unsigned) target);
 }
 
 //==============================================================================
@@ -253,7 +257,9 @@ void KWParameterBridge::apply (Target target, float value)
             // The parameter counts the note values from 1.
             const auto q = (KWNoteLength) whole (value - 1.0f, 0, numNoteLengths - 1);
 
-            if (first.quantization.load() != q)
+            // The play head too: a change racing this one on another thread can leave it a
+            // step behind the sequence, and only the sequence's setter re-times it.
+            if (first.quantization.load() != q || manager.playhead->quantization.load() != q)
                 first.setQuantization (q);
 
             break;

@@ -127,10 +127,14 @@ KWProcessor::KWProcessor()
     parameterBridge.applyAll();
 
     undoManager.clearUndoHistory();
+    messageThreadGuard.release();
 }
 
 KWProcessor::~KWProcessor()
 {
+    // Released when the guard itself goes, after every other member.
+    messageThreadGuard.acquire();
+
     // Work queued from the audio thread (state saves, MIDI-learn actions) reaches into the
     // sequencers, which go before the model hub: drop it while everything is still there.
     manager.messageQueue.cancel (&manager.state);

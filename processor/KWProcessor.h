@@ -2,6 +2,7 @@
 
 #include "KWGateEngine.h"
 #include "KWManager.h"
+#include "KWMessageThreadGuard.h"
 #include "KWParameterBridge.h"
 #include "KWPlayhead.h"
 #include "KWSequencer.h"
@@ -13,6 +14,10 @@
     restores the host's state chunk. */
 class KWProcessor : public juce::AudioProcessor
 {
+    /** Held while the model is built and while it is torn down, when a host does either off
+        the message thread. Declared first, so that it outlives every other member. */
+    KWMessageThreadGuard messageThreadGuard;
+
 public:
     KWProcessor();
     ~KWProcessor() override;

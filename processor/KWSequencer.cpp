@@ -32,6 +32,63 @@ namespace
         return table[(size_t) ((sequencerIndex != 0 ? KWSequencer::numSteps : 0) + step)];
     }
 
+    /** Holds the generator locks of one or two sequences, the first sequence's always taken
+        first. On the message thread it waits: another thread holds a lock only while it
+        computes a pattern into plain data and stores it. Anywhere else it only tries, so the
+        audio thread never waits; when it fails, the caller hands its operation to the message
+        thread instead. */
+    class PatternLock
+    {
+    public:
+        PatternLock (KWSequencer& sequencer, KWSequencer* other)
+        {
+            auto* first = &sequencer;
+            auto* second = other != &sequencer ? other : nullptr;
+
+            if (second != nullptr && second->index < first->index)
+                std::swap (first, second);
+
+            const bool mayWait = juce::MessageManager::existsAndIsCurrentThread();
+
+            if (! take (first->lock, mayWait))
+                return;
+
+            if (second != nullptr && ! take (second->lock, mayWait))
+            {
+                first->lock.exit();
+                return;
+            }
+
+            held[0] = first;
+            held[1] = second;
+        }
+
+        ~PatternLock()
+        {
+            if (held[1] != nullptr)
+                held[1]->lock.exit();
+
+            if (held[0] != nullptr)
+                held[0]->lock.exit();
+        }
+
+        bool isHeld() const noexcept   { return held[0] != nullptr; }
+
+    private:
+        static bool take (juce::CriticalSection& cs, bool mayWait)
+        {
+            if (! mayWait)
+                return cs.tryEnter();
+
+            cs.enter();
+            return true;
+        }
+
+        KWSequencer* held[2] {};
+
+        JUCE_DECLARE_NON_COPYABLE (PatternLock)
+    };
+
     bool isRunning (KWDisintegrationMode mode)
     {
         return mode == KWDisintegrationMode::disintegrationOn || mode == KWDisintegrationMode::growOn;
@@ -50,9 +107,6 @@ KWSequencer::KWSequencer (KWManager* managerToUse, int sequencerIndex)
 {
     random.setSeedRandomly();
 
-    // Room for the grow order of the longest range, so rebuilding it never allocates.
-    disintegrationOrder.reserve (numSteps);
-
     steps.reserve (numSteps);
     densitySteps.reserve (numSteps);
 
@@ -69,6 +123,9 @@ KWSequencer::KWSequencer (KWManager* managerToUse, int sequencerIndex)
 
 KWSequencer::~KWSequencer()
 {
+    // Operations handed to the message thread must not arrive after this sequence is gone.
+    manager->messageQueue.cancel (this);
+
     for (auto& step : steps)
         step.reset();
 
@@ -358,14 +415,406 @@ void KWSequencer::rangeChanged (const juce::Range<double>& range)
     }
 }
 
+//==============================================================================
+KWGeneratorSettings KWSequencer::getGeneratorSettings() const
+{
+    KWGeneratorSettings s;
+    s.rangeStart = rangeStart.load();
+    s.rangeEnd = rangeEnd.load();
+    s.complexity = complexity.load();
+    s.flowModeActive = flowModeActive.load();
+    s.infinityActive = infinityActive.load();
+    s.infinityStepperCount = infinityStepperCount.load();
+    s.densityCounter = densityCounter.load();
+    s.disintegrationMode = disintegrationMode.load();
+    s.disintegrationStepper = disintegrationStepper.load();
+    return s;
+}
+
+KWPattern KWSequencer::getPattern() const
+{
+    KWPattern p;
+
+    for (size_t i = 0; i < (size_t) numSteps; ++i)
+    {
+        const auto& step = *steps[i];
+        p.levels[i] = step.value.load();
+        p.splits[i] = step.split.load();
+        p.locked[i] = step.locked.load();
+        p.on[i] = step.on.load();
+        p.densities[i] = densitySteps[i]->getDensity();
+        p.densityDisabled[i] = densitySteps[i]->disabled.load();
+    }
+
+    return p;
+}
+
+void KWSequencer::applyPattern (const KWPattern& before, const KWPattern& after)
+{
+    for (size_t i = 0; i < (size_t) numSteps; ++i)
+    {
+        auto& step = *steps[i];
+        auto& densityStep = *densitySteps[i];
+
+        if (after.levels[i] != before.levels[i])
+            step.setValue (after.levels[i]);
+
+        if (after.locked[i] != before.locked[i])
+            step.setLocked (after.locked[i]);
+
+        if (after.on[i] != before.on[i])
+            step.on = after.on[i];
+
+        if (after.splits[i] != before.splits[i])
+            step.setDensity (after.splits[i] + 1);
+
+        if (after.densities[i] != before.densities[i])
+            densityStep.setDensity (after.densities[i]);
+
+        if (after.densityDisabled[i] != before.densityDisabled[i])
+            densityStep.setDisabled (after.densityDisabled[i]);
+    }
+}
+
+KWGeneratorCycle KWSequencer::getCycle() const
+{
+    KWGeneratorCycle cycle;
+    cycle.currentStep = currentStep.load();
+    cycle.infinityCounter = infinityCounter.load();
+    cycle.disintegrationCounter = disintegrationCounter.load();
+    cycle.disintegrationOrder = disintegrationOrder;
+    return cycle;
+}
+
+void KWSequencer::setCycle (const KWGeneratorCycle& cycle)
+{
+    disintegrationCounter = cycle.disintegrationCounter;
+    disintegrationOrder = cycle.disintegrationOrder;
+}
+
+KWSequencer* KWSequencer::getLinkedSequencer() const
+{
+    if (isFirst() && linkSequenceActive.load() && manager->volume->stereoMode.load())
+        return manager->secondSequencer;
+
+    return nullptr;
+}
+
+KWSequencer* KWSequencer::getOtherSequencer() const
+{
+    return isFirst() ? manager->secondSequencer : manager->firstSequencer;
+}
+
+int KWSequencer::activeStepCount() const
+{
+    const auto settings = getGeneratorSettings();
+    return KWPatternGenerator::activeStepCount (KWPatternGenerator::rangeLength (settings),
+                                                settings.complexity, settings.flowModeActive);
+}
+
+//==============================================================================
+void KWSequencer::setCurrentStep (int step)
+{
+    // Every block calls this; only the block that ends a pass does more than two comparisons.
+    const auto previous = currentStep.exchange (step);
+
+    if (step == previous || step != (int) rangeEnd.load())
+        return;
+
+    KWGeneratorCycle counts;
+    counts.currentStep = previous;
+    counts.infinityCounter = infinityCounter.load();
+    counts.disintegrationCounter = disintegrationCounter.load();
+    const auto countBefore = counts.infinityCounter;
+
+    const auto action = KWPatternGenerator::endOfBlock (step, counts, getGeneratorSettings());
+
+    // Switching infinity on or changing its count meanwhile restarts the count; that wins over
+    // this pass.
+    if (counts.infinityCounter != countBefore)
+    {
+        auto expected = countBefore;
+
+        if (! infinityCounter.compare_exchange_strong (expected, counts.infinityCounter))
+            return;
+    }
+
+    switch (action)
+    {
+        case KWPatternGenerator::PassAction::dice:          dice(); break;
+        case KWPatternGenerator::PassAction::disintegrate:  disintegrate(); break;
+        case KWPatternGenerator::PassAction::grow:          grow(); break;
+        case KWPatternGenerator::PassAction::none:          break;
+    }
+}
+
+void KWSequencer::commitStepEdit()
+{
+    // An undo step belongs to the message thread; from anywhere else the commit follows there.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        manager->messageQueue.post (this, [this] { commitStepEdit(); });
+        return;
+    }
+
+    announceParameterChange();
+
+    if (auto* undoManager = getUndoManager())
+        undoManager->beginNewTransaction();
+
+    {
+        const PatternLock patternLock (*this, nullptr);
+        const auto before = getPattern();
+        auto after = before;
+        KWPatternGenerator::syncDensityDisabled (after);
+        applyPattern (before, after);
+    }
+
+    buildDisintegrationOrder();
+    saveModelState();
+}
+
+void KWSequencer::commitRange (int start, int end)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        manager->messageQueue.post (this, [this, start, end] { commitRange (start, end); });
+        return;
+    }
+
+    if (auto* undoManager = getUndoManager())
+        undoManager->beginNewTransaction();
+
+    setRange (start, end);
+    announceParameterChange();
+    saveModelState();
+}
+
+template <typename Generate>
+void KWSequencer::generateWithLink (KWSequencer* linked, Generate&& generate)
+{
+    // The linked sequence (if any) is generated in the same call, so that one random draw
+    // shapes both patterns.
+    const auto before = getPattern();
+    auto after = before;
+
+    if (linked != nullptr)
+    {
+        const auto linkedBefore = linked->getPattern();
+        auto linkedAfter = linkedBefore;
+        generate (after, &linkedAfter);
+        linked->applyPattern (linkedBefore, linkedAfter);
+    }
+    else
+    {
+        generate (after, nullptr);
+    }
+
+    applyPattern (before, after);
+}
+
+void KWSequencer::dice()
+{
+    {
+        auto* linked = getLinkedSequencer();
+        const PatternLock patternLock (*this, linked);
+
+        if (! patternLock.isHeld())
+        {
+            manager->messageQueue.post (this, [this] { dice(); });
+            return;
+        }
+
+        announceParameterChange();
+
+        const auto settings = getGeneratorSettings();
+
+        generateWithLink (linked, [&] (KWPattern& pattern, KWPattern* linkedPattern)
+        {
+            KWPatternGenerator::diceLevels (pattern, linkedPattern, settings, random);
+        });
+
+        auto cycle = getCycle();
+        KWPatternGenerator::buildDisintegrationOrder (cycle, settings, random);
+        setCycle (cycle);
+    }
+
+    randomizeDensity();
+}
+
+void KWSequencer::randomizeDensity()
+{
+    {
+        auto* linked = getLinkedSequencer();
+        const PatternLock patternLock (*this, linked);
+
+        if (! patternLock.isHeld())
+        {
+            manager->messageQueue.post (this, [this] { randomizeDensity(); });
+            return;
+        }
+
+        announceParameterChange();
+
+        const auto settings = getGeneratorSettings();
+
+        generateWithLink (linked, [&] (KWPattern& pattern, KWPattern* linkedPattern)
+        {
+            KWPatternGenerator::randomizeDensity (pattern, linkedPattern, settings, random);
+        });
+    }
+
+    saveModelState();
+}
+
 void KWSequencer::buildDisintegrationOrder()
 {
-    // The grow order and the cycle counter are rebuilt here; see the pattern generators.
+    const PatternLock patternLock (*this, nullptr);
+
+    if (! patternLock.isHeld())
+    {
+        manager->messageQueue.post (this, [this] { buildDisintegrationOrder(); });
+        return;
+    }
+
+    auto cycle = getCycle();
+    KWPatternGenerator::buildDisintegrationOrder (cycle, getGeneratorSettings(), random);
+    setCycle (cycle);
 }
 
 void KWSequencer::refreshInfinityMode()
 {
-    // Prepares the pattern for disintegrate or grow; see the pattern generators.
+    bool prepared = false;
+
+    {
+        const PatternLock patternLock (*this, nullptr);
+
+        if (! patternLock.isHeld())
+        {
+            manager->messageQueue.post (this, [this] { refreshInfinityMode(); });
+            return;
+        }
+
+        const auto settings = getGeneratorSettings();
+        auto cycle = getCycle();
+        KWPatternGenerator::buildDisintegrationOrder (cycle, settings, random);
+        setCycle (cycle);
+
+        const auto before = getPattern();
+        auto after = before;
+        prepared = KWPatternGenerator::prepareForCycle (after, settings);
+        applyPattern (before, after);
+    }
+
+    if (prepared)
+        commitStepEdit();
+}
+
+void KWSequencer::disintegrate()
+{
+    {
+        const PatternLock patternLock (*this, nullptr);
+
+        if (! patternLock.isHeld())
+        {
+            manager->messageQueue.post (this, [this] { disintegrate(); });
+            return;
+        }
+
+        auto cycle = getCycle();
+        const auto before = getPattern();
+        auto after = before;
+        KWPatternGenerator::disintegrate (after, cycle, getGeneratorSettings(), random);
+        setCycle (cycle);
+        applyPattern (before, after);
+    }
+
+    saveModelState();
+}
+
+void KWSequencer::grow()
+{
+    {
+        const PatternLock patternLock (*this, nullptr);
+
+        if (! patternLock.isHeld())
+        {
+            manager->messageQueue.post (this, [this] { grow(); });
+            return;
+        }
+
+        auto cycle = getCycle();
+        const auto before = getPattern();
+        auto after = before;
+        KWPatternGenerator::grow (after, cycle, getGeneratorSettings(), random);
+        setCycle (cycle);
+        applyPattern (before, after);
+    }
+
+    saveModelState();
+}
+
+void KWSequencer::moveSequenceRight()
+{
+    moveSequence (true);
+}
+
+void KWSequencer::moveSequenceLeft()
+{
+    moveSequence (false);
+}
+
+void KWSequencer::moveSequence (bool right)
+{
+    {
+        const PatternLock patternLock (*this, nullptr);
+
+        if (! patternLock.isHeld())
+        {
+            manager->messageQueue.post (this, [this, right] { moveSequence (right); });
+            return;
+        }
+
+        announceParameterChange();
+
+        const auto settings = getGeneratorSettings();
+        const auto before = getPattern();
+        auto after = before;
+
+        if (right)
+            KWPatternGenerator::moveRight (after, settings);
+        else
+            KWPatternGenerator::moveLeft (after, settings);
+
+        applyPattern (before, after);
+    }
+
+    saveModelState();
+}
+
+void KWSequencer::copyToOtherSequencer()
+{
+    auto* target = getOtherSequencer();
+
+    if (target == nullptr)
+        return;
+
+    {
+        const PatternLock patternLock (*this, target);
+
+        if (! patternLock.isHeld())
+        {
+            manager->messageQueue.post (this, [this] { copyToOtherSequencer(); });
+            return;
+        }
+
+        const auto targetBefore = target->getPattern();
+        auto targetAfter = targetBefore;
+        KWPatternGenerator::copy (getPattern(), targetAfter);
+        target->applyPattern (targetBefore, targetAfter);
+    }
+
+    saveModelState();
 }
 
 //==============================================================================
@@ -443,12 +892,12 @@ void KWSequencer::loadPreset (const juce::ValueTree& preset)
     if (auto* parameters = getValueTreeState())
     {
         // Through the parameters' values, so that the change is undoable like any parameter
-        // change. A key the preset lacks leaves its parameter alone.
+        // change. A key the preset lacks reads as 0, as it does for the mix settings.
         auto apply = [&] (const juce::String& key, int offset)
         {
             const juce::Identifier id (key);
 
-            if (! preset.hasProperty (id) || parameters->getParameter (key) == nullptr)
+            if (parameters->getParameter (key) == nullptr)
                 return;
 
             auto value = parameters->getParameterAsValue (key);
@@ -467,9 +916,4 @@ void KWSequencer::loadPreset (const juce::ValueTree& preset)
     }
 
     loadState (preset);
-}
-
-void KWSequencer::setCurrentStep (int step)
-{
-    currentStep = step;
 }

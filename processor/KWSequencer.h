@@ -3,6 +3,7 @@
 #include "DensitySliderStep.h"
 #include "KWIdentifiers.h"
 #include "KWListenerList.h"
+#include "KWPatternGenerator.h"
 #include "KWPlayhead.h"
 #include "SliderStep.h"
 
@@ -133,15 +134,54 @@ public:
     void loadPreset (const juce::ValueTree& preset);
 
     //==============================================================================
-    /** Called by the audio callback after each playing block with the block's last loop step
-        (before the play direction); remembers it. Counting passes and the automatic changes at
-        the range end are not built yet. */
+    /** Called by the audio callback once per block while playing, with the block's last step
+        counted forward through the loop range (before the play direction). At the end of a
+        pass it runs the automatic change that is on: the dice every n passes, or one pass of
+        disintegrate or grow. */
     void setCurrentStep (int step);
+
+    /** Ends a mouse edit of the steps: an undo step holding the new pattern. */
+    void commitStepEdit();
+
+    /** Sets the loop range as an undoable edit. */
+    void commitRange (int start, int end);
+
+    /** A new random pattern in the loop range; when linked, the second sequence gets the same
+        levels. */
+    void dice();
+
+    /** New random densities for the sounding steps of the loop range. */
+    void randomizeDensity();
+
+    /** Rotate the loop range's levels, locks and densities by one step. */
+    void moveSequenceRight();
+    void moveSequenceLeft();
+
+    /** Copies all 64 steps (levels, locks, densities) into the other sequence. */
+    void copyToOtherSequencer();
+
+    /** One pass of disintegrate or grow; run by setCurrentStep. */
+    void disintegrate();
+    void grow();
+
+    /** How many steps the dice and the grow order select for the current range and complexity. */
+    int activeStepCount() const;
+
+    /** The pattern as plain data. Any thread. */
+    KWPattern getPattern() const;
+
+    /** Writes into the steps whatever differs between before and after. Any thread: the data
+        changes at once, the components follow on the message thread. */
+    void applyPattern (const KWPattern& before, const KWPattern& after);
+
+    /** The settings the generators read, as they are now. */
+    KWGeneratorSettings getGeneratorSettings() const;
 
     /** Restarts the disintegrate or grow cycle after the range, stepper, pattern or mode changed. */
     void buildDisintegrationOrder();
 
-    /** Prepares the pattern for disintegrate or grow. */
+    /** Prepares the pattern for disintegrate or grow: with complexity complex the range starts
+        full (disintegrate) or empty (grow). */
     void refreshInfinityMode();
 
     //==============================================================================
@@ -173,14 +213,23 @@ public:
     std::atomic<KWDisintegrationMode> disintegrationMode { KWDisintegrationMode::disintegrationOff };
     std::atomic<int> disintegrationCounter { 4 };
     std::atomic<int> disintegrationStepper { 4 };
-    std::vector<int> disintegrationOrder;
+    KWGrowOrder disintegrationOrder;   // guarded by lock
     std::atomic<int> currentStep { 0 };
     juce::Random random;
     const std::uint8_t index;
     KWListenerList<Listener> listeners;
+    /** Held while a generator reads and writes the pattern, the grow order and the random
+        source. The message thread waits for it (held elsewhere only while a pattern is
+        computed); any other thread only tries, and hands its operation to the message thread
+        when it is busy, so the audio thread never waits. */
     juce::CriticalSection lock;
 
 private:
+    /** Runs a generator over this pattern and, when linked is given, the linked one, and
+        writes back what changed. The caller holds the pattern lock. */
+    template <typename Generate>
+    void generateWithLink (KWSequencer* linked, Generate&& generate);
+
     /** Tells the model hub's listeners that a setting of the first sequence changed. */
     void announceParameterChange();
 
@@ -192,6 +241,18 @@ private:
 
     /** The processor's parameters and state tree, or none. */
     juce::AudioProcessorValueTreeState* getValueTreeState() const;
+
+    /** The counters and grow order as the generators take them; call under lock. */
+    KWGeneratorCycle getCycle() const;
+    void setCycle (const KWGeneratorCycle&);
+
+    /** The second sequence while this is the first, linked, in stereo mode; otherwise none. */
+    KWSequencer* getLinkedSequencer() const;
+
+    /** The second sequence for the first, the first for the second. */
+    KWSequencer* getOtherSequencer() const;
+
+    void moveSequence (bool right);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWSequencer)
 };

@@ -782,3 +782,79 @@ TEST (MidiLearnQuickPresets, AQuickPresetControllerLoadsThePresetOnItsSlot)
     send (42, 127);
     EXPECT_EQ (step.getLevel(), 0.25f);
 }
+
+TEST_F (MidiLearnTest, TheDiceIsOneUndoStepForBothSequences)
+{
+    auto& first = processor.firstSequencer;
+    auto& second = processor.secondSequencer;
+    map ({ { 0, 100 } });
+    processor.undoManager.clearUndoHistory();
+
+    const auto firstBefore = first.getPattern();
+    const auto secondBefore = second.getPattern();
+
+    std::thread audio ([&] { send (100, 127); });
+    audio.join();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return first.getPattern() != firstBefore && second.getPattern() != secondBefore; }));
+    runMessageLoopUntil ([&] { return manager.messageQueue.getNumPending() == 0; });
+
+    // Both sequences hold new levels in their loop range, and one undo takes both back.
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    manager.state.undo();
+    EXPECT_TRUE (first.getPattern().levels == firstBefore.levels);
+    EXPECT_TRUE (second.getPattern().levels == secondBefore.levels);
+}
+
+TEST_F (MidiLearnTest, MovesAndCopiesActOnTheSequencesTheyName)
+{
+    auto& first = processor.firstSequencer;
+    auto& second = processor.secondSequencer;
+    map ({ { 20, 101 }, { 21, 102 }, { 29, 103 }, { 30, 104 } });
+
+    first.steps[5]->setValue (1.0f);
+    second.steps[9]->setValue (0.5f);
+
+    send (102, 127); // right, both sequences
+    EXPECT_EQ (first.steps[6]->getLevel(), 1.0f);
+    EXPECT_EQ (second.steps[10]->getLevel(), 0.5f);
+
+    send (101, 127); // left
+    send (101, 127);
+    EXPECT_EQ (first.steps[4]->getLevel(), 1.0f);
+    EXPECT_EQ (second.steps[8]->getLevel(), 0.5f);
+
+    send (103, 127); // the first sequence into the second
+    EXPECT_EQ (second.steps[4]->getLevel(), 1.0f);
+    EXPECT_EQ (second.steps[8]->getLevel(), 0.0f);
+
+    first.steps[4]->setValue (0.0f);
+    second.steps[20]->setValue (0.25f);
+    send (104, 127); // the second into the first
+    EXPECT_EQ (first.steps[4]->getLevel(), 1.0f);
+    EXPECT_EQ (first.steps[20]->getLevel(), 0.25f);
+}
+
+TEST_F (MidiLearnTest, DensityRandomGivesTheSoundingStepsNewDensities)
+{
+    map ({ { 19, 105 } });
+
+    for (auto* s : { &processor.firstSequencer, &processor.secondSequencer })
+    {
+        s->setDensityCounter (32);
+
+        for (int i = 0; i < 32; ++i)
+            s->steps[(size_t) i]->setValue (1.0f);
+    }
+
+    send (105, 127);
+
+    for (auto* s : { &processor.firstSequencer, &processor.secondSequencer })
+    {
+        int cut = 0;
+
+        for (int i = 0; i < 32; ++i)
+            cut += s->densitySteps[(size_t) i]->getDensity() > 1 ? 1 : 0;
+
+        EXPECT_EQ (cut, 32);
+    }
+}

@@ -285,6 +285,11 @@ TEST_P (RestoredRender, PlaysTheSavedSettings)
     GateRig reopened (2, pattern.sampleRate, 512);
     restore (*reopened.processor, chunk);
 
+    // With infinity on the pattern is diced at the end of every pass; this render compares the
+    // restored pattern, so the automatic dice is kept beyond its end.
+    for (auto* sequencer : { &reopened.processor->firstSequencer, &reopened.processor->secondSequencer })
+        sequencer->setInfinityStepperCount (1000);
+
     auto expectedSettings = c.settings;
     expectedSettings.levels = pattern.levels;
     expectedSettings.densities = pattern.densities;

@@ -227,3 +227,18 @@ TEST (PresetsInProcessor, AUserPresetBringsBackThePatternAndTheMix)
     EXPECT_TRUE (holdsSteps (p, KWFactoryPresets::getInstance().getPreset (26)));
     EXPECT_FLOAT_EQ (p.parameter ("dryWetAtt"), 0.25f);
 }
+
+TEST (PresetsInProcessor, APresetLackingASettingSetsItsParameterToZero)
+{
+    // An absent property reads as 0, for the sequence settings as for the mix settings.
+    PresetsTestFolder temp;
+    TestProcessor p (temp.folder);
+    p.sequencer (0).loadPreset (juce::ValueTree ("Sparse"));
+    p.processor->manager.volume->loadPreset (juce::ValueTree ("Sparse"));
+
+    EXPECT_EQ (p.parameter (KWIdentifiers::qunatizationAtt), 1.0f) << "stored note value 0 is the parameter's 1";
+    EXPECT_EQ (p.parameter (KWIdentifiers::shuffleAtt), 0.0f);
+    EXPECT_EQ (p.parameter (KWIdentifiers::flowModeAtt), 0.0f);
+    EXPECT_EQ (p.parameter (KWIdentifiers::dryWetAtt), 0.0f);
+    EXPECT_EQ (p.parameter (KWIdentifiers::byPassAtt), 0.0f);
+}

@@ -174,7 +174,7 @@ TEST_F (SequencerFixture, StartsWithTheDocumentedDefaults)
         EXPECT_EQ (s->disintegrationMode, KWDisintegrationMode::disintegrationOff);
         EXPECT_EQ (s->disintegrationCounter, 4);
         EXPECT_EQ (s->disintegrationStepper, 4);
-        EXPECT_TRUE (s->disintegrationOrder.empty());
+        EXPECT_EQ (s->disintegrationOrder.size, 0);
         EXPECT_EQ (s->currentStep, 0);
     }
 

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -254,6 +257,151 @@ TEST (AudioCallback, CountsAllocations)
     newCalls = 0;
     mallocCalls = 0;
 }
+
+namespace
+{
+enum class RangeEndAction { infinity, disintegrate, grow };
+
+std::string rangeEndActionName (const ::testing::TestParamInfo<RangeEndAction>& info)
+{
+    switch (info.param)
+    {
+        case RangeEndAction::infinity:      return "Infinity";
+        case RangeEndAction::disintegrate:  return "Disintegrate";
+        case RangeEndAction::grow:          return "Grow";
+    }
+
+    return {};
+}
+} // namespace
+
+class RangeEndActions : public ::testing::TestWithParam<RangeEndAction> {};
+
+TEST_P (RangeEndActions, ChangeThePatternAtPassEndsWithoutAllocating)
+{
+    // Loop of 8 steps of a 32nd note at 120 BPM and 48 kHz: 3000 samples a step, a pass every
+    // 24000 samples, so 512-sample blocks end on the loop's last step about once per pass.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int rangeEnd = 7;
+
+    GateRig rig (2, sampleRate, blockSize);
+    GatePattern pattern;
+    pattern.rangeStart = 0;
+    pattern.rangeEnd = rangeEnd;
+    pattern.noteValue = KWNoteLength::thirtySecond;
+    rig.apply (pattern);
+
+    auto& first = rig.processor->firstSequencer;
+    auto& second = rig.processor->secondSequencer;
+
+    // As the control panel does it: both sequences, the first one first.
+    for (auto* s : { &first, &second })
+    {
+        s->random.setSeed (s->index + 5);
+        s->setComplexity (KWComplexity::complex);
+
+        switch (GetParam())
+        {
+            case RangeEndAction::infinity:
+                s->setInfinityActive (true);
+                s->setInfinityStepperCount (1);
+                break;
+
+            case RangeEndAction::disintegrate:
+                s->setDisintegrationActive (KWDisintegrationMode::disintegrationOn);
+                break;
+
+            case RangeEndAction::grow:
+                s->setGrowActive (KWDisintegrationMode::growOn);
+                break;
+        }
+    }
+
+    testing_support::runMessageLoop (20);
+    newCalls = 0;
+    mallocCalls = 0;
+
+    const auto cycleLength = rig.processor->playhead.cycleLength.load();
+    ASSERT_GT (cycleLength, 0.0);
+
+    // The loop step the callback reports for a block: that of its last sample.
+    auto lastLoopStep = [&] (std::int64_t blockStart)
+    {
+        const auto pos = (double) (blockStart + blockSize - 1);
+        const auto l = std::fmod (pos, cycleLength) * 64.0 / cycleLength;
+        return (int) std::floor (std::fmod (l, rangeEnd + 1.0));
+    };
+
+    constexpr int numBlocks = 47 * 8;   // about eight passes
+    std::vector<bool> patternChanged ((size_t) numBlocks), passEnded ((size_t) numBlocks);
+    std::atomic<bool> done { false };
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::Random noise (3);
+        int previousStep = 0;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            const auto start = (std::int64_t) b * blockSize;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    audio.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+            const auto before = first.getPattern();
+            rig.host.info.setIsPlaying (true);
+            rig.host.info.setTimeInSamples (start);
+
+            counting = true;
+            rig.processor->processBlock (audio, rig.midi);
+            counting = false;
+
+            const auto step = lastLoopStep (start);
+            passEnded[(size_t) b] = step == rangeEnd && previousStep != rangeEnd;
+            patternChanged[(size_t) b] = first.getPattern().levels != before.levels;
+            previousStep = step;
+        }
+
+        done = true;
+    });
+
+    testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
+    audioThread.join();
+    testing_support::runMessageLoop (50);
+
+    int passes = 0, changes = 0;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        passes += passEnded[(size_t) b] ? 1 : 0;
+        changes += patternChanged[(size_t) b] ? 1 : 0;
+
+        // The engine plays the new pattern from the block after the one that ended the pass.
+        if (patternChanged[(size_t) b])
+        {
+            EXPECT_TRUE (passEnded[(size_t) b]) << "block " << b;
+        }
+
+        // The dice renews the pattern at every pass; a disintegrate or grow cycle may end
+        // before the last pass, or repeat a pass that changes nothing.
+        if (GetParam() == RangeEndAction::infinity && passEnded[(size_t) b])
+        {
+            EXPECT_TRUE (patternChanged[(size_t) b]) << "block " << b;
+        }
+    }
+
+    EXPECT_GE (passes, 6);
+    EXPECT_GE (changes, 3);
+    EXPECT_EQ (newCalls.load(), 0);
+    EXPECT_EQ (mallocCalls.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (AudioCallback, RangeEndActions,
+                          ::testing::Values (RangeEndAction::infinity, RangeEndAction::disintegrate, RangeEndAction::grow),
+                          rangeEndActionName);
 
 int main (int argc, char** argv)
 {
