@@ -811,6 +811,10 @@ TEST_F (MidiLearnTest, MovesAndCopiesActOnTheSequencesTheyName)
     auto& second = processor.secondSequencer;
     map ({ { 20, 101 }, { 21, 102 }, { 29, 103 }, { 30, 104 } });
 
+    for (auto* s : { &first, &second })
+        for (auto& step : s->steps)
+            step->setValue (0.0f);
+
     first.steps[5]->setValue (1.0f);
     second.steps[9]->setValue (0.5f);
 
