@@ -1,7 +1,7 @@
-// Counts every heap allocation made on the audio thread inside processBlock. The counting
-// replaces the global operator new (and, where the C library allows it, malloc itself, which the
-// toolkit's buffers use), so this runs as a program of its own.
+// Counts every heap allocation made on the audio thread inside processBlock, through the shared
+// counter that replaces the C library's allocation functions.
 
+#include "AllocationCounter.h"
 #include "GateRig.h"
 #include "TestMessageLoop.h"
 
@@ -18,69 +18,25 @@
 
 namespace
 {
-thread_local bool counting = false;
-std::atomic<int> newCalls { 0 };
-std::atomic<int> mallocCalls { 0 };
+/** Allocations seen on the counted stretches of every thread. */
+std::atomic<std::uint64_t> allocationsSeen { 0 };
 
-void* allocate (std::size_t size)
+/** Runs fn; when count is true, the allocations this thread makes meanwhile are added to
+    allocationsSeen. */
+template <typename Fn>
+void counted (bool count, Fn&& fn)
 {
-    if (counting)
-        ++newCalls;
+    if (! count)
+    {
+        fn();
+        return;
+    }
 
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
+    const ScopedAllocationCounter counter;
+    fn();
+    allocationsSeen += counter.getCount();
 }
 } // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
-#if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__)
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-
-void* malloc (std::size_t size)
-{
-    if (counting)
-        ++mallocCalls;
-
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size)
-{
-    if (counting)
-        ++mallocCalls;
-
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* p, std::size_t size)
-{
-    if (counting)
-        ++mallocCalls;
-
-    return __libc_realloc (p, size);
-}
-}
-#endif
 
 namespace
 {
@@ -107,9 +63,7 @@ void playScenario (GateRig& rig, bool count)
             rig.host.info.setIsPlaying (playing);
             rig.host.info.setTimeInSamples (position);
 
-            counting = count;
-            rig.processor->processBlock (audio, rig.midi);
-            counting = false;
+            counted (count, [&] { rig.processor->processBlock (audio, rig.midi); });
 
             position += blockSize;
         }
@@ -157,7 +111,7 @@ TEST (AudioCallback, MakesNoHeapAllocationWhilePlayingStoppingAndChangingTempo)
     std::thread audioThread ([&]
     {
         playScenario (rig, true);
-        warmUpAllocations = newCalls.exchange (0) + mallocCalls.exchange (0);
+        warmUpAllocations = (int) allocationsSeen.exchange (0);
         playScenario (rig, true);
         playScenario (rig, true);
         done = true;
@@ -167,11 +121,9 @@ TEST (AudioCallback, MakesNoHeapAllocationWhilePlayingStoppingAndChangingTempo)
     audioThread.join();
     testing_support::runMessageLoop (50);
 
-   #if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__)
-    EXPECT_GE (warmUpAllocations, 1);
-   #endif
-    EXPECT_EQ (newCalls.load(), 0);
-    EXPECT_EQ (mallocCalls.load(), 0);
+    if (ScopedAllocationCounter::isAvailable())
+        EXPECT_GE (warmUpAllocations, 1);
+    EXPECT_EQ (allocationsSeen.load(), 0u);
 }
 
 TEST (AudioCallback, MakesNoHeapAllocationWhenTheHostChangesParameters)
@@ -214,19 +166,17 @@ TEST (AudioCallback, MakesNoHeapAllocationWhenTheHostChangesParameters)
         {
             for (int b = 0; b < 200; ++b)
             {
-                counting = count;
-                moveEveryParameter (block++);
+                counted (count, [&]
                 {
+                    moveEveryParameter (block++);
                     const juce::ScopedLock sl (processor.getCallbackLock());
                     processor.processBlock (audio, rig.midi);
-                }
-                counting = false;
+                });
             }
         };
 
         play (false);
-        newCalls = 0;
-        mallocCalls = 0;
+        allocationsSeen = 0;
         play (true);
 
         // Flow mode ends off (its default is on).
@@ -238,8 +188,7 @@ TEST (AudioCallback, MakesNoHeapAllocationWhenTheHostChangesParameters)
     audioThread.join();
     testing_support::runMessageLoop (50);
 
-    EXPECT_EQ (newCalls.load(), 0);
-    EXPECT_EQ (mallocCalls.load(), 0);
+    EXPECT_EQ (allocationsSeen.load(), 0u);
 
     // The hand-overs arrived: the last values are in the model.
     EXPECT_FALSE (processor.firstSequencer.flowModeActive.load());
@@ -249,13 +198,14 @@ TEST (AudioCallback, MakesNoHeapAllocationWhenTheHostChangesParameters)
 TEST (AudioCallback, CountsAllocations)
 {
     // The counter itself works: an allocation inside the counted region is seen.
-    counting = true;
-    auto* p = new int (3);
-    counting = false;
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations cannot be counted in this build";
+
+    int* p = nullptr;
+    counted (true, [&] { p = new int (3); });
     delete p;
-    EXPECT_GE (newCalls.load() + mallocCalls.load(), 1);
-    newCalls = 0;
-    mallocCalls = 0;
+    EXPECT_GE (allocationsSeen.load(), 1u);
+    allocationsSeen = 0;
 }
 
 namespace
@@ -319,8 +269,7 @@ TEST_P (RangeEndActions, ChangeThePatternAtPassEndsWithoutAllocating)
     }
 
     testing_support::runMessageLoop (20);
-    newCalls = 0;
-    mallocCalls = 0;
+    allocationsSeen = 0;
 
     const auto cycleLength = rig.processor->playhead.cycleLength.load();
     ASSERT_GT (cycleLength, 0.0);
@@ -355,9 +304,7 @@ TEST_P (RangeEndActions, ChangeThePatternAtPassEndsWithoutAllocating)
             rig.host.info.setIsPlaying (true);
             rig.host.info.setTimeInSamples (start);
 
-            counting = true;
-            rig.processor->processBlock (audio, rig.midi);
-            counting = false;
+            counted (true, [&] { rig.processor->processBlock (audio, rig.midi); });
 
             const auto step = lastLoopStep (start);
             passEnded[(size_t) b] = step == rangeEnd && previousStep != rangeEnd;
@@ -395,8 +342,7 @@ TEST_P (RangeEndActions, ChangeThePatternAtPassEndsWithoutAllocating)
 
     EXPECT_GE (passes, 6);
     EXPECT_GE (changes, 3);
-    EXPECT_EQ (newCalls.load(), 0);
-    EXPECT_EQ (mallocCalls.load(), 0);
+    EXPECT_EQ (allocationsSeen.load(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P (AudioCallback, RangeEndActions,
