@@ -7,6 +7,6 @@ build="${MORVANE_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
-jobs="$(nproc)"
+jobs="${MORVANE_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 cmake --build "$build" --parallel "$jobs"
