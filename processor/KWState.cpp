@@ -12,27 +12,29 @@ KWState::KWState (KWManager* managerToUse, juce::UndoManager* undoManagerToUse)
       undoManager (undoManagerToUse),
       listeners (&managerToUse->messageQueue)
 {
+    handOver = std::make_unique<KWActionHandOver> (manager->messageQueue, numHandOverActions,
+        (1u << saveAction) | (1u << loadAllAction) | (1u << loadKeepingSequencersAction) | (1u << beginTransactionAction),
+        [this] (int action, int)
+        {
+            switch (action)
+            {
+                case saveAction:                  saveQueued = false; saveState(); break;
+                case loadAllAction:               loadState (false); break;
+                case loadKeepingSequencersAction: loadState (true); break;
+                case beginTransactionAction:      beginNewTransaction(); break;
+                default: break;
+            }
+        });
+
     loadPresetsFile();
     processor->valueTreeState.state.addListener (this);
 }
 
 KWState::~KWState()
 {
+    handOver.reset();
     manager->messageQueue.cancel (this);
     processor->valueTreeState.state.removeListener (this);
-}
-
-template <typename Work>
-bool KWState::deferFromAudioThread (Work&& work)
-{
-    if (! KWAudioThread::isCurrent())
-        return false;
-
-    // A full queue means the message thread has stalled for a long time; the work is dropped
-    // then (the queue counts it). Nothing of the pattern is lost with it: the model keeps the
-    // pattern, and the host's next save writes it.
-    manager->messageQueue.post (this, std::forward<Work> (work));
-    return true;
 }
 
 juce::ValueTree KWState::getNonAutomatableState()
@@ -42,8 +44,14 @@ juce::ValueTree KWState::getNonAutomatableState()
 
 void KWState::saveState()
 {
-    if (deferFromAudioThread ([this] { saveState(); }))
+    if (! KWMessageQueue::isModelThread())
+    {
+        // A save writes the model as it stands when it runs: one serves every request before it.
+        if (! saveQueued.exchange (true))
+            handOver->post (saveAction);
+
         return;
+    }
 
     auto tree = getNonAutomatableState();
     manager->volume->saveState (tree);
@@ -54,8 +62,11 @@ void KWState::saveState()
 
 void KWState::loadState (bool keepSequencers)
 {
-    if (deferFromAudioThread ([this, keepSequencers] { loadState (keepSequencers); }))
+    if (! KWMessageQueue::isModelThread())
+    {
+        handOver->post (keepSequencers ? loadKeepingSequencersAction : loadAllAction);
         return;
+    }
 
     auto tree = getNonAutomatableState();
     manager->midiOut.loadState (tree);
@@ -68,8 +79,17 @@ void KWState::loadState (bool keepSequencers)
     loadPresetsFile();
 }
 
+void KWState::cancelPendingWork() noexcept
+{
+    handOver->cancelPending();
+    manager->messageQueue.cancel (this);
+    saveQueued = false;
+}
+
 void KWState::undo()
 {
+    jassert (KWMessageQueue::isModelThread());
+
     if (! undoManager->canUndo())
         return;
 
@@ -79,6 +99,8 @@ void KWState::undo()
 
 void KWState::redo()
 {
+    jassert (KWMessageQueue::isModelThread());
+
     if (! undoManager->canRedo())
         return;
 
@@ -88,8 +110,11 @@ void KWState::redo()
 
 void KWState::beginNewTransaction()
 {
-    if (deferFromAudioThread ([this] { beginNewTransaction(); }))
+    if (! KWMessageQueue::isModelThread())
+    {
+        handOver->post (beginTransactionAction);
         return;
+    }
 
     undoManager->beginNewTransaction();
 }

@@ -144,7 +144,7 @@ TEST_F (GeneratorFixture, AnOperationThatFindsThePatternBusyFollowsOnTheMessageT
     const auto before = first.getPattern();
 
     {
-        const juce::ScopedLock busy (first.lock);
+        const KWPatternLock::Scoped busy (processor.manager.patternLock);
         std::thread audio ([this]
         {
             const KWAudioThread::Scope audioThread;

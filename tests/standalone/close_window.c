@@ -167,6 +167,14 @@ static void takeScreenshot (Window window, const char* file)
         printf ("screenshot %s\n", file);
 }
 
+/* The window may be gone by the time a repeated request reaches it: not an error here. */
+static int ignoreXErrors (Display* display, XErrorEvent* error)
+{
+    (void) display;
+    (void) error;
+    return 0;
+}
+
 static void stopChild (pid_t child)
 {
     int status;
@@ -297,12 +305,26 @@ int main (int argc, char** argv)
 
     deadline = now() + timeout;
 
+    /* A program still starting up (a loaded machine) may not handle the first request yet:
+       it is repeated every two seconds until the program ends or the time runs out. */
+    double resendAt = now() + 2.0;
+    XSetErrorHandler (ignoreXErrors);
+
     while (now() < deadline)
     {
         if (hasEnded (child, &status))
         {
             XCloseDisplay (display);
             return exitCodeOf (status);
+        }
+
+        if (now() >= resendAt)
+        {
+            XSendEvent (display, window, False, NoEventMask, &event);
+            XSync (display, False);
+            printf ("sent WM_DELETE_WINDOW again\n");
+            fflush (stdout);
+            resendAt = now() + 2.0;
         }
 
         usleep (50 * 1000);
