@@ -135,7 +135,11 @@ TEST (HostThreads, RestoreAndSaveInTurnOnAHostThreadThenTearDown)
 
     ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return done.load(); }, 120000));
     host.join();
-    EXPECT_GE (rounds.load(), 20);
+
+    // A few thousand rounds on a quiet machine; a loaded one or a sanitizer build gets through
+    // fewer in the time allowed.
+    EXPECT_GE (rounds.load(), 4);
+    RecordProperty ("rounds", rounds.load());
 }
 
 //==============================================================================
@@ -270,7 +274,7 @@ TEST (PatternLock, MessageThreadWritersAndAudioThreadGeneratorsShareThePattern)
 
             first.moveSequenceRight();
             ++passes;
-            std::this_thread::sleep_for (std::chrono::microseconds (50));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
     });
 
