@@ -21,6 +21,7 @@
 #include "KWSplitButtonLAF.h"
 #include "KWTempoLabelLAF.h"
 #include "KWTempoSliderLAF.h"
+#include "LookTestSupport.h"
 
 // Renders every drawable, named, on the panel background, plus every look's controls in each
 // state they draw differently (on the background they sit on in the editor), into one picture next to the test program (look-contact-sheet.png) for a person to look at.
@@ -478,26 +479,6 @@ namespace
         s.setSize (w, h);
     }
 
-    /** Opens a combo box's popup state the way a click does, without showing the menu window
-        (which needs a display); the caller closes it again with closeCombo. */
-    void openCombo (juce::ComboBox& box)
-    {
-        const juce::Point<float> p (5.0f, 5.0f);
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), p,
-                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                  juce::MouseInputSource::defaultTiltY, &box, &box, now, p, now, 1, false);
-        box.mouseDown (e);
-        juce::Desktop::getInstance().beginDragAutoRepeat (0);
-    }
-
-    void closeCombo (juce::ComboBox& box)
-    {
-        box.hidePopup();
-    }
-
     /** Draws a combo box's menu with the box's look, laid out as the framework lays out the
         menu of a box: items of the box's height, at least as wide as the box. */
     void drawMenu (juce::Graphics& g, juce::LookAndFeel& laf, juce::Rectangle<int> under, const juce::ComboBox& box,
@@ -544,13 +525,13 @@ namespace
         box.setLookAndFeel (&laf);
         shelf.put (box, name + ", closed", stage);
 
-        openCombo (box);
+        looktest::openCombo (box);
         // One tall cell: the open box with its menu below it, the caption under the menu.
         const auto menuHeight = (box.getNumItems() + (sectionHeader.isNotEmpty() ? 1 : 0)) * box.getHeight() + 4;
         const auto cell = shelf.place (box.getWidth(), box.getHeight() + menuHeight, name + ", open", stage);
         paintComponentAt (shelf.g, box, cell.getX(), cell.getY());
         drawMenu (shelf.g, laf, cell.withHeight (box.getHeight()), box, highlighted, sectionHeader);
-        closeCombo (box);
+        box.hidePopup();
 
         box.setEnabled (false);
         shelf.put (box, name + ", disabled", stage);

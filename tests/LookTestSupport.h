@@ -60,6 +60,22 @@ namespace looktest
         return countPixels (image, area, [=] (juce::Colour c) { return near (c, colour, tolerance); });
     }
 
+    /** Puts a combo box into its open state the way a click does, without showing the menu
+        window (which needs a display). hidePopup() closes it again. */
+    inline void openCombo (juce::ComboBox& box)
+    {
+        const juce::Point<float> p (5.0f, 5.0f);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, &box, &box, now, p, now, 1, false);
+        box.mouseDown (e);
+        box.mouseUp (e);
+        juce::Desktop::getInstance().beginDragAutoRepeat (0);
+    }
+
     /** Becomes the parent of a component and counts every repaint that reaches it from the
         component or its children, the way a window would receive them. */
     class RepaintCounter : public juce::Component
