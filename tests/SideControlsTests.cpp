@@ -354,6 +354,9 @@ TEST (SideControls, LengthBoxButtonsLieOverTheEndsOfTheSlider)
     EXPECT_EQ (box.lengthSlider->getValue(), 32.0);
     EXPECT_EQ (box.lengthSlider->getMinimum(), 2.0);
     EXPECT_EQ (box.lengthSlider->getMaximum(), 64.0);
+    EXPECT_EQ (&box.lengthSlider->getLookAndFeel(), &box.boxSliderLaf);
+    EXPECT_EQ (&box.incButton->getLookAndFeel(), &box.incDecLaf);
+    EXPECT_EQ (&box.decButton->getLookAndFeel(), &box.incDecLaf);
 }
 
 TEST (SideControls, GreyPartsAreDrawnWhereTheyBelong)

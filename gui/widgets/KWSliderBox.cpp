@@ -9,12 +9,15 @@ KWSliderBox::KWSliderBox (KWSequencer* sequencerToUse)
     lengthSlider->setRange (2.0, 64.0, 1.0);
     lengthSlider->setValue (32.0, juce::dontSendNotification);
     lengthSlider->setSliderSnapsToMousePosition (false);
+    lengthSlider->setLookAndFeel (&boxSliderLaf);
     addAndMakeVisible (*lengthSlider);
 
     incButton = std::make_unique<juce::TextButton> ("inc");
     decButton = std::make_unique<juce::TextButton> ("dec");
     incButton->setButtonText ({});
     decButton->setButtonText ({});
+    incButton->setLookAndFeel (&incDecLaf);
+    decButton->setLookAndFeel (&incDecLaf);
     addAndMakeVisible (*incButton);
     addAndMakeVisible (*decButton);
 
@@ -35,7 +38,11 @@ KWSliderBox::KWSliderBox (KWSequencer* sequencerToUse)
     };
 }
 
-KWSliderBox::~KWSliderBox() = default;
+KWSliderBox::~KWSliderBox()
+{
+    for (auto* c : std::initializer_list<juce::Component*> { lengthSlider.get(), incButton.get(), decButton.get() })
+        c->setLookAndFeel (nullptr);
+}
 
 void KWSliderBox::setLength (int length)
 {

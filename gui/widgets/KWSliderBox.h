@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KWBoxSliderLAF.h"
+#include "KWIncDecButtonsLAF.h"
 #include "KWValueBoxSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,6 +22,9 @@ public:
     ~KWSliderBox() override;
 
     void resized() override;
+
+    KWBoxSliderLAF boxSliderLaf;
+    KWIncDecButtonsLAF incDecLaf;
 
     /** The length shown; the panel sets it without notification when the length changes elsewhere. */
     std::unique_ptr<KWValueBoxSlider> lengthSlider;
