@@ -349,3 +349,16 @@ TEST (SequencerMarkers, MajorDotsAreDarkWithAWhiteCentreMinorDotsSmallAndGrey)
     EXPECT_EQ (image.getPixelAt (10, 20), juce::Colour (0xff32373d)) << "grey disc, 0.20 h across";
     EXPECT_EQ (image.getPixelAt (10, 25).getAlpha(), 0);
 }
+
+TEST (DensityLane, OpenedOnAShortSequenceIsLaidOutForItAtOnce)
+{
+    KWProcessor processor;
+    processor.secondSequencer.setSequencerLength (16);
+
+    KWDensitySequencerComponent lane (&processor.manager, &processor.secondSequencer, true);
+    lane.setSize (640, 40);
+    EXPECT_EQ (lane.getNumSteps(), 16);
+    EXPECT_EQ (processor.secondSequencer.densitySteps[15]->getBounds(), juce::Rectangle<int> (600, 0, 40, 40));
+    EXPECT_EQ (processor.secondSequencer.densitySteps[0]->index, 0);
+    EXPECT_EQ (processor.secondSequencer.densitySteps[63]->index, 63);
+}
