@@ -494,3 +494,36 @@ TEST_F (PanelTests, ClosingEditorsLeavesNoListenerBehind)
 
     EXPECT_EQ (counts(), before);
 }
+
+TEST_F (PanelTests, AStateRestoredWithTheEditorOpenKeepsItsPattern)
+{
+    // The controls move with the restored parameters while the new tree goes in; a control
+    // that passed that on to a setter saving the state would write the old pattern over it.
+    juce::MemoryBlock chunk;
+    std::vector<float> restoredPattern;
+    {
+        KWProcessor saved;
+        saved.firstSequencer.resetLockSteps();
+        saved.firstSequencer.resetSequencer();
+        saved.firstSequencer.steps[3]->setValue (0.5f);
+        saved.firstSequencer.commitStepEdit();
+        setParameter (saved, ids::flowModeAtt, 0.0f);
+        setParameter (saved, ids::complexModeAtt, 0.0f);
+        setParameter (saved, ids::infinityButtonAtt, 1.0f);
+        drainMessages();
+        restoredPattern = storedPattern (saved.firstSequencer);
+        saved.getStateInformation (chunk);
+    }
+
+    openEditor();
+    ASSERT_NE (storedPattern (first), restoredPattern);
+
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    drainMessages();
+
+    EXPECT_EQ (storedPattern (first), restoredPattern);
+    EXPECT_FALSE (editor->controlPanel.flowModeComponent.switchButton.getToggleState());
+    EXPECT_TRUE (editor->controlPanel.complexityComponent.buttons[0]->getToggleState());
+    EXPECT_EQ (first.complexity.load(), KWComplexity::subtle);
+    EXPECT_TRUE (first.infinityActive.load());
+}
