@@ -11,11 +11,6 @@ int fraction (int length, float f) noexcept
 {
     return (int) (f * (float) length);
 }
-
-bool runsDisintegration (KWDisintegrationMode mode)
-{
-    return mode == KWDisintegrationMode::disintegrationOn;
-}
 } // namespace
 
 KWSequencerPanel::KWSequencerPanel (KWManager& managerToUse)
@@ -162,7 +157,7 @@ KWSequencerPanel::KWSequencerPanel (KWManager& managerToUse)
         addChildComponent (c);
 
     const auto mode = firstSequencer->disintegrationMode.load();
-    disintegrationControls.disintegrationButton->setToggleState (runsDisintegration (mode), juce::dontSendNotification);
+    disintegrationControls.disintegrationButton->setToggleState (mode == KWDisintegrationMode::disintegrationOn, juce::dontSendNotification);
     disintegrationControls.growButton->setToggleState (mode == KWDisintegrationMode::growOn, juce::dontSendNotification);
 
     copyToRightButton.setComponentID (ids::copySequenceToRight);
