@@ -184,8 +184,9 @@ KWStandaloneFilterWindow::KWStandaloneFilterWindow (const String& title,
 
     setContentOwned (new MainContentComponent (*this), true);
 
-    const auto x = pluginHolder->settings != nullptr ? pluginHolder->settings->getIntValue ("windowX", unsetPosition) : unsetPosition;
-    const auto y = pluginHolder->settings != nullptr ? pluginHolder->settings->getIntValue ("windowY", unsetPosition) : unsetPosition;
+    auto* settings = pluginHolder->settings.get();
+    const auto x = settings != nullptr ? KWStandalonePluginHolder::readInt (*settings, "windowX", unsetPosition) : unsetPosition;
+    const auto y = settings != nullptr ? KWStandalonePluginHolder::readInt (*settings, "windowY", unsetPosition) : unsetPosition;
 
     if (x != unsetPosition && y != unsetPosition)
         setBoundsConstrained ({ x, y, getWidth(), getHeight() });

@@ -122,7 +122,8 @@ void KWStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,
         if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
             savedState = nullptr;
 
-        setInputMuted (settings->getBoolValue ("shouldMuteInput", true));
+        // A damaged flag must not unmute: the input starts muted against feedback.
+        setInputMuted (readBool (*settings, "shouldMuteInput", true));
     }
 
     const auto totalInChannels = getNumInputChannels();
@@ -135,6 +136,33 @@ void KWStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,
                               true,
                               preferredDefaultDeviceName,
                               preferredSetupOptions);
+}
+
+bool KWStandalonePluginHolder::readBool (const PropertySet& set, StringRef key, bool defaultValue)
+{
+    const auto text = set.getValue (key).trim();
+
+    if (text.equalsIgnoreCase ("true"))
+        return true;
+
+    if (text.equalsIgnoreCase ("false"))
+        return false;
+
+    if (text.isNotEmpty() && text.containsOnly ("-0123456789"))
+        return text.getIntValue() != 0;
+
+    return defaultValue;
+}
+
+int KWStandalonePluginHolder::readInt (const PropertySet& set, StringRef key, int defaultValue)
+{
+    const auto text = set.getValue (key).trim();
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+    if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+        return defaultValue;
+
+    return text.getIntValue();
 }
 
 void KWStandalonePluginHolder::restorePluginState()

@@ -76,6 +76,11 @@ public:
     /** The silence handed to the processor in place of the device input while muted. */
     AudioBuffer<float> emptyBuffer;
 
+    /** A boolean or integer of the settings file; a missing or damaged value (anything but a
+        plain number, "true" or "false") reads as the default. */
+    static bool readBool (const PropertySet&, StringRef key, bool defaultValue);
+    static int readInt (const PropertySet&, StringRef key, int defaultValue);
+
     /** The key the processor state is kept under in the settings file. */
     static constexpr const char* stateKey = "gateState";
 

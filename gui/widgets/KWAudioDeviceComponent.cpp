@@ -61,9 +61,10 @@ void KWAudioDeviceComponent::MidiInputSelectorComponentListBox::returnKeyPressed
     flipEnablement (row);
 }
 
-void KWAudioDeviceComponent::MidiInputSelectorComponentListBox::paint (Graphics& g)
+void KWAudioDeviceComponent::MidiInputSelectorComponentListBox::paintOverChildren (Graphics& g)
 {
-    ListBox::paint (g);
+    // Over the children: the list's viewport is opaque and would hide it.
+    ListBox::paintOverChildren (g);
 
     if (items.isEmpty())
     {

@@ -82,7 +82,7 @@ public:
     /** The height that shows every row, within two rows and the given maximum. */
     int getBestHeight (int preferredHeight);
 
-    void paint (Graphics&) override;
+    void paintOverChildren (Graphics&) override;
 
 private:
     int getNumRows() override;

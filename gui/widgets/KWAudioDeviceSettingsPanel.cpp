@@ -100,9 +100,10 @@ void KWAudioDeviceSettingsPanel::ChannelSelectorListBox::returnKeyPressed (int r
     flipEnablement (row);
 }
 
-void KWAudioDeviceSettingsPanel::ChannelSelectorListBox::paint (Graphics& g)
+void KWAudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (Graphics& g)
 {
-    ListBox::paint (g);
+    // Over the children: the list's viewport is opaque and would hide it.
+    ListBox::paintOverChildren (g);
 
     if (items.isEmpty())
     {

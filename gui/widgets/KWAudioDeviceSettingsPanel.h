@@ -87,7 +87,7 @@ public:
     /** The height that shows every row, within two rows and the given maximum. */
     int getBestHeight (int maxHeight);
 
-    void paint (Graphics&) override;
+    void paintOverChildren (Graphics&) override;
 
 private:
     int getNumRows() override;
