@@ -1,4 +1,5 @@
 #include "KWStandaloneFilterWindow.h"
+#include "KWPanelButtonLAF.h"
 
 namespace juce
 {
@@ -114,7 +115,7 @@ private:
 
         Label messageLabel { "notification" };
         TextButton unmuteButton;
-        LookAndFeel_V4 unmuteButtonLAF;
+        KWPanelButtonLAF unmuteButtonLAF;
     };
 
     //==============================================================================

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KWAudioDeviceComponent.h"
+#include "KWButtonMonoButtonLAF.h"
 #include "KWManager.h"
+#include "KWSettingsPanelLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,8 +24,10 @@ public:
     /** Shows the model's input-mono flag on the switch, without notification. */
     void refreshInputMono();
 
-    juce::LookAndFeel_V4 monoButtonLAF;
-    juce::LookAndFeel_V4 settingsLAF;
+    KWButtonMonoButtonLAF monoButtonLAF;
+    KWSettingsPanelLAF settingsLAF;
+
+    /** The list of learned MIDI controllers. */
     std::unique_ptr<juce::Component> ccMappingList;
     std::unique_ptr<juce::TextButton> inputMonoButton;
     KWManager& manager;
