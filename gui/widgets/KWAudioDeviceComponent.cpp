@@ -189,6 +189,7 @@ void KWAudioDeviceComponent::resized()
     if (deviceTypeDropDown != nullptr)
     {
         deviceTypeDropDown->setBounds (r.removeFromTop (itemHeight));
+        kwRefitAttachedLabel (deviceTypeDropDownLabel.get());
         r.removeFromTop (space * 3);
     }
 
@@ -323,9 +324,17 @@ void KWAudioDeviceComponent::updateAllControls()
         audioDeviceSettingsCompType = deviceManager.getCurrentAudioDeviceType();
         audioDeviceSettingsComp = nullptr;
 
-        const auto typeIndex = deviceTypeDropDown == nullptr ? 0 : deviceTypeDropDown->getSelectedId() - 1;
+        // The page is built for the type the device manager runs, whatever the box shows.
+        AudioIODeviceType* type = nullptr;
 
-        if (auto* type = deviceManager.getAvailableDeviceTypes()[typeIndex])
+        for (auto* available : deviceManager.getAvailableDeviceTypes())
+            if (available->getTypeName() == audioDeviceSettingsCompType)
+                type = available;
+
+        if (type == nullptr)
+            type = deviceManager.getAvailableDeviceTypes()[deviceTypeDropDown == nullptr ? 0 : deviceTypeDropDown->getSelectedId() - 1];
+
+        if (type != nullptr)
         {
             KWAudioDeviceSetupDetails details;
             details.manager = &deviceManager;

@@ -18,6 +18,18 @@ void kwDrawDeviceListRowText (Graphics& g, const ListBox& list, const String& te
     g.drawText (text, x + 5, 0, width - x - 5, height, Justification::centredLeft, true);
 }
 
+void kwRefitAttachedLabel (Label* label)
+{
+    if (label == nullptr)
+        return;
+
+    if (auto* control = label->getAttachedComponent())
+    {
+        label->setSize (label->getWidth(), control->getHeight());
+        label->attachToComponent (control, label->isAttachedOnLeft());
+    }
+}
+
 //==============================================================================
 KWAudioDeviceSettingsPanel::ChannelSelectorListBox::ChannelSelectorListBox (const KWAudioDeviceSetupDetails& details,
                                                                             BoxType boxType,
@@ -334,6 +346,9 @@ void KWAudioDeviceSettingsPanel::resized()
 
         r.removeFromTop (space);
     }
+
+    for (auto* label : { outputDeviceLabel.get(), inputDeviceLabel.get(), sampleRateLabel.get(), bufferSizeLabel.get() })
+        kwRefitAttachedLabel (label);
 
     setSize (getWidth(), r.getY());
 }

@@ -112,4 +112,9 @@ private:
     dimmed while the entry is off, cut with an ellipsis when it does not fit. */
 void kwDrawDeviceListRowText (Graphics&, const ListBox&, const String& text, int x, int width, int height, bool enabled);
 
+/** Sizes a label attached to a control again, once the control has its place: a look whose
+    label font follows the label's height otherwise leaves the label as wide as its text was
+    in the font of its previous height. */
+void kwRefitAttachedLabel (Label*);
+
 } // namespace juce
