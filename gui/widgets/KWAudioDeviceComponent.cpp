@@ -315,24 +315,23 @@ void KWAudioDeviceComponent::updateMidiOutputsList()
 
 void KWAudioDeviceComponent::updateAllControls()
 {
-    if (deviceTypeDropDown != nullptr)
-        deviceTypeDropDown->setText (deviceManager.getCurrentAudioDeviceType(), dontSendNotification);
+    const auto currentType = deviceManager.getCurrentAudioDeviceType();
 
-    if (audioDeviceSettingsComp == nullptr
-        || audioDeviceSettingsCompType != deviceManager.getCurrentAudioDeviceType())
+    if (audioDeviceSettingsComp == nullptr || audioDeviceSettingsCompType != currentType)
     {
-        audioDeviceSettingsCompType = deviceManager.getCurrentAudioDeviceType();
+        audioDeviceSettingsCompType = currentType;
         audioDeviceSettingsComp = nullptr;
 
-        // The page is built for the type the device manager runs, whatever the box shows.
-        AudioIODeviceType* type = nullptr;
+        // The page is built for the type the device manager runs; with no device open at all
+        // it runs none, and the first type is offered.
+        const auto& types = deviceManager.getAvailableDeviceTypes();
+        AudioIODeviceType* type = types.isEmpty() ? nullptr : types.getFirst();
 
-        for (auto* available : deviceManager.getAvailableDeviceTypes())
-            if (available->getTypeName() == audioDeviceSettingsCompType)
+        for (auto* available : types)
+            if (available->getTypeName() == currentType)
                 type = available;
 
-        if (type == nullptr)
-            type = deviceManager.getAvailableDeviceTypes()[deviceTypeDropDown == nullptr ? 0 : deviceTypeDropDown->getSelectedId() - 1];
+        shownTypeName = type != nullptr ? type->getTypeName() : String();
 
         if (type != nullptr)
         {
@@ -355,6 +354,9 @@ void KWAudioDeviceComponent::updateAllControls()
     {
         panel->updateAllControls();
     }
+
+    if (deviceTypeDropDown != nullptr)
+        deviceTypeDropDown->setText (shownTypeName, dontSendNotification);
 
     if (midiInputsList != nullptr)
     {

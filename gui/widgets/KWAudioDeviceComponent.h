@@ -59,6 +59,9 @@ private:
     bool isAnyMenuOpen() const;
 
     String audioDeviceSettingsCompType;
+
+    /** The type the settings page shows; the running one, or the first while none runs. */
+    String shownTypeName;
     int itemHeight = 24;
     const int minOutputChannels, maxOutputChannels, minInputChannels, maxInputChannels;
     const bool showChannelsAsStereoPairs;

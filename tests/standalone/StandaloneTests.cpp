@@ -3,6 +3,7 @@
 
 #include "FakeAudioDevices.h"
 #include "KWProcessor.h"
+#include "KWSettingsPanel.h"
 #include "KWStandaloneFilterWindow.h"
 #include "KWStandaloneSettingsPanel.h"
 #include "TestMessageLoop.h"
@@ -90,6 +91,13 @@ juce::TextButton* findButton (juce::Component& root, const juce::String& text)
 
     return nullptr;
 }
+
+/** Makes the process look like a standalone application, as the settings overlay asks. */
+struct RunsAsApplication
+{
+    RunsAsApplication() { juce::JUCEApplicationBase::createInstance = [] { return (juce::JUCEApplicationBase*) nullptr; }; }
+    ~RunsAsApplication() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
 
 struct WrapperTypeStandalone
 {
@@ -311,13 +319,13 @@ struct DeviceSelectorRig
     std::unique_ptr<juce::KWAudioDeviceComponent> selector;
 };
 
-std::vector<std::unique_ptr<FakeAudioDeviceType>> fakeTypes (int count, FakeAudioDevice::Options options = {})
+std::vector<std::unique_ptr<FakeAudioDeviceType>> fakeTypes (int count, FakeAudioDevice::Options options = {},
+                                                             juce::StringArray cards = { "Card A", "Card B" })
 {
     std::vector<std::unique_ptr<FakeAudioDeviceType>> types;
 
     for (int i = 0; i < count; ++i)
-        types.push_back (std::make_unique<FakeAudioDeviceType> ("Fake " + juce::String (i + 1),
-                                                                juce::StringArray { "Card A", "Card B" }, options));
+        types.push_back (std::make_unique<FakeAudioDeviceType> ("Fake " + juce::String (i + 1), cards, options));
 
     return types;
 }
@@ -334,6 +342,14 @@ TEST (DeviceSelector, TypeBoxOnlyWithMoreThanOneType)
     ASSERT_NE (two.selector->deviceTypeDropDown, nullptr);
     EXPECT_EQ (two.selector->deviceTypeDropDown->getNumItems(), 2);
     EXPECT_EQ (two.selector->deviceTypeDropDown->getText(), "Fake 1");
+
+    // No sound card at all: the first type is offered, with no device chosen.
+    DeviceSelectorRig none (fakeTypes (2, {}, {}));
+    EXPECT_EQ (none.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (none.selector->deviceTypeDropDown->getText(), "Fake 1");
+    ASSERT_NE (none.selector->audioDeviceSettingsComp, nullptr);
+    EXPECT_EQ (none.panel().outputDeviceDropDown->getText(), "<< none >>");
+    EXPECT_EQ (none.panel().outputChanList, nullptr);
 }
 
 TEST (DeviceSelector, ShowsChannelsRatesAndBufferSizes)
@@ -445,6 +461,47 @@ TEST (StandaloneSettingsPage, FindsTheHolderThroughTheMainWindowOrDoesWithoutIt)
 
     page.inputMonoButton->triggerClick();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.volume->inputMono.load(); }));
+}
+
+TEST (SettingsOverlay, PluginsShowTheControllerListAndTheProgramItsScrollingPage)
+{
+    {
+        KWProcessor processor;
+        KWSettingsPanel overlay (processor.manager);
+        overlay.setBounds (0, 0, 600, 700);
+
+        EXPECT_EQ (overlay.standalonePage, nullptr);
+        EXPECT_EQ (overlay.settingsViewport, nullptr);
+        ASSERT_NE (overlay.ccMappingList, nullptr);
+        EXPECT_EQ (overlay.ccMappingList->getBounds(), juce::Rectangle<int> (30, 31 + 35 + 14, 540, 700 - 66 - 14 - 14));
+        EXPECT_EQ (overlay.titleLabel->getText(), "SETTINGS");
+
+        processor.manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+        overlay.closeButton->triggerClick();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.manager.currentExtraPanel.load() == KWExtraPanel::noPanel; }));
+    }
+
+    RunsAsApplication application;
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    auto& processor = processorOf (*window.getPluginHolder());
+
+    KWSettingsPanel overlay (processor.manager);
+    overlay.setBounds (0, 0, 600, 700);
+    EXPECT_EQ (overlay.ccMappingList, nullptr);
+    ASSERT_NE (overlay.standalonePage, nullptr);
+    ASSERT_NE (overlay.standalonePage->deviceComponent, nullptr);
+    EXPECT_EQ (overlay.settingsViewport->getViewedComponent(), overlay.standalonePage.get());
+    EXPECT_EQ (overlay.standalonePage->getHeight(), 1260) << "the page is 1.8 times the overlay's height";
+    EXPECT_GT (overlay.standalonePage->getHeight(), overlay.settingsViewport->getHeight());
+
+    // The switch shows the model only when the editor opens the overlay.
+    processor.volume->setInputMono (true);
+    EXPECT_FALSE (overlay.standalonePage->inputMonoButton->getToggleState());
+    overlay.refreshInputMono();
+    EXPECT_TRUE (overlay.standalonePage->inputMonoButton->getToggleState());
 }
 
 int main (int argc, char** argv)
