@@ -4,6 +4,7 @@
 #include "FakeAudioDevices.h"
 #include "KWProcessor.h"
 #include "KWSettingsPanel.h"
+#include "KWStandaloneFilterApp.h"
 #include "KWStandaloneFilterWindow.h"
 #include "KWStandaloneSettingsPanel.h"
 #include "TestMessageLoop.h"
@@ -502,6 +503,31 @@ TEST (SettingsOverlay, PluginsShowTheControllerListAndTheProgramItsScrollingPage
     EXPECT_FALSE (overlay.standalonePage->inputMonoButton->getToggleState());
     overlay.refreshInputMono();
     EXPECT_TRUE (overlay.standalonePage->inputMonoButton->getToggleState());
+}
+
+// Last: it leaves the message manager with its stop message sent.
+TEST (StandaloneApplication, QuitRequestDuringAModalDialogDismissesItAndAsksAgain)
+{
+    SettingsFile file;
+    auto settings = file.open();
+
+    KWStandaloneFilterApp app;
+    app.mainWindow = std::make_unique<juce::KWStandaloneFilterWindow> ("Morvane", juce::Colours::black, settings.get(), false);
+
+    juce::Component dialog;
+    dialog.setSize (200, 100);
+    dialog.addToDesktop (0);
+    dialog.enterModalState();
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    app.systemRequestedQuit();
+    EXPECT_TRUE (settings->getValue (juce::KWStandalonePluginHolder::stateKey).isNotEmpty());
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()) << "quit with the dialog still open";
+
+    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    app.mainWindow = nullptr;
 }
 
 int main (int argc, char** argv)
