@@ -31,7 +31,8 @@ public:
     /** Standalone program only. */
     std::unique_ptr<KWStandaloneSettingsPanel> standalonePage;
 
-    /** Plug-ins only: the list of learned MIDI controllers. */
+    /** Plug-ins only: the list of learned MIDI controllers; an empty placeholder until that
+        list exists. */
     std::unique_ptr<juce::Component> ccMappingList;
 
 private:
