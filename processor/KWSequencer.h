@@ -160,7 +160,8 @@ public:
     /** Copies all 64 steps (levels, locks, densities) into the other sequence. */
     void copyToOtherSequencer();
 
-    /** One pass of disintegrate or grow; run by setCurrentStep. */
+    /** One pass of disintegrate or grow; run by setCurrentStep. Saved outside the undo history,
+        like the automatic dice. */
     void disintegrate();
     void grow();
 
@@ -233,8 +234,16 @@ private:
     /** Tells the model hub's listeners that a setting of the first sequence changed. */
     void announceParameterChange();
 
-    /** Writes the non-automatable state into the state tree (and so into the open undo step). */
-    void saveModelState();
+    /** Who made a change to the pattern: the user (it joins the open undo step) or the
+        sequence itself at the end of a pass (it is saved outside the undo history). */
+    enum class Origin { user, automatic };
+
+    /** Writes the non-automatable state into the state tree; a user's change goes into the
+        open undo step. */
+    void saveModelState (Origin origin = Origin::user);
+
+    void dice (Origin origin);
+    void randomizeDensity (Origin origin);
 
     /** The processor's undo manager, or none. */
     juce::UndoManager* getUndoManager() const;
