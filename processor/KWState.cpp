@@ -13,12 +13,13 @@ KWState::KWState (KWManager* managerToUse, juce::UndoManager* undoManagerToUse)
       listeners (&managerToUse->messageQueue)
 {
     handOver = std::make_unique<KWActionHandOver> (manager->messageQueue, numHandOverActions,
-        (1u << saveAction) | (1u << loadAllAction) | (1u << loadKeepingSequencersAction) | (1u << beginTransactionAction),
+        (1u << saveAction) | (1u << saveAutomaticAction) | (1u << loadAllAction) | (1u << loadKeepingSequencersAction) | (1u << beginTransactionAction),
         [this] (int action, int)
         {
             switch (action)
             {
                 case saveAction:                  saveQueued = false; saveState(); break;
+                case saveAutomaticAction:         automaticSaveQueued = false; saveAutomaticChange(); break;
                 case loadAllAction:               loadState (false); break;
                 case loadKeepingSequencersAction: loadState (true); break;
                 case beginTransactionAction:      beginNewTransaction(); break;
@@ -44,18 +45,30 @@ juce::ValueTree KWState::getNonAutomatableState()
 
 void KWState::saveState()
 {
+    save (true);
+}
+
+void KWState::saveAutomaticChange()
+{
+    save (false);
+}
+
+void KWState::save (bool sequencersWithUndo)
+{
     if (! KWMessageQueue::isModelThread())
     {
         // A save writes the model as it stands when it runs: one serves every request before it.
-        if (! saveQueued.exchange (true))
-            handOver->post (saveAction);
+        auto& queued = sequencersWithUndo ? saveQueued : automaticSaveQueued;
+
+        if (! queued.exchange (true))
+            handOver->post (sequencersWithUndo ? saveAction : saveAutomaticAction);
 
         return;
     }
 
     auto tree = getNonAutomatableState();
     manager->volume->saveState (tree);
-    saveSequencers (tree);
+    saveSequencers (tree, ! sequencersWithUndo);
     manager->midiOut.saveState (tree);
     manager->midiLearnManager.saveState (tree);
 }
@@ -84,6 +97,7 @@ void KWState::cancelPendingWork() noexcept
     handOver->cancelPending();
     manager->messageQueue.cancel (this);
     saveQueued = false;
+    automaticSaveQueued = false;
 }
 
 void KWState::undo()
@@ -132,13 +146,13 @@ void KWState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
     loadSequencers (tree);
 }
 
-void KWState::saveSequencers (juce::ValueTree& tree)
+void KWState::saveSequencers (juce::ValueTree& tree, bool withoutUndo)
 {
     if (manager->firstSequencer != nullptr)
-        manager->firstSequencer->saveState (tree, false);
+        manager->firstSequencer->saveState (tree, withoutUndo);
 
     if (manager->secondSequencer != nullptr)
-        manager->secondSequencer->saveState (tree, false);
+        manager->secondSequencer->saveState (tree, withoutUndo);
 }
 
 void KWState::loadSequencers (const juce::ValueTree& tree)

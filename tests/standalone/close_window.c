@@ -21,6 +21,7 @@
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 
 #include <signal.h>
 #include <stdio.h>
@@ -167,14 +168,6 @@ static void takeScreenshot (Window window, const char* file)
         printf ("screenshot %s\n", file);
 }
 
-/* The window may be gone by the time a repeated request reaches it: not an error here. */
-static int ignoreXErrors (Display* display, XErrorEvent* error)
-{
-    (void) display;
-    (void) error;
-    return 0;
-}
-
 static void stopChild (pid_t child)
 {
     int status;
@@ -304,11 +297,8 @@ int main (int argc, char** argv)
     fflush (stdout);
 
     deadline = now() + timeout;
-
-    /* A program still starting up (a loaded machine) may not handle the first request yet:
-       it is repeated every two seconds until the program ends or the time runs out. */
-    double resendAt = now() + 2.0;
-    XSetErrorHandler (ignoreXErrors);
+    double nextNudge = now() + 2.0;
+    Atom nudge = XInternAtom (display, "_MORVANE_CLOSE_NUDGE", False);
 
     while (now() < deadline)
     {
@@ -318,13 +308,16 @@ int main (int argc, char** argv)
             return exitCodeOf (status);
         }
 
-        if (now() >= resendAt)
+        /* Xlib may read the request into its queue while the toolkit is busy with another call,
+           and the toolkit's loop only looks again when its connection has more to read; on a
+           bare X server nothing else ever arrives. A property change on the window is that
+           something, as any pointer motion would be on a desktop. */
+        if (now() > nextNudge)
         {
-            XSendEvent (display, window, False, NoEventMask, &event);
+            unsigned char one = 1;
+            XChangeProperty (display, window, nudge, XA_INTEGER, 8, PropModeReplace, &one, 1);
             XSync (display, False);
-            printf ("sent WM_DELETE_WINDOW again\n");
-            fflush (stdout);
-            resendAt = now() + 2.0;
+            nextNudge = now() + 2.0;
         }
 
         usleep (50 * 1000);
