@@ -164,11 +164,11 @@ TEST (PresetsOverlay, AnAcceptedNameSurvivesTheFileAndTheStateChunk)
         }
 
         Instance reloaded (temp.folder);
-        EXPECT_TRUE (reloaded.presetNames().contains (text)) << "the presets file keeps " << name;
+        EXPECT_NE (reloaded.rowNamed (text), nullptr) << "the presets file keeps " << name;
 
         temp.presetsFile().deleteFile();
         reloaded.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-        EXPECT_TRUE (reloaded.state().getPresetsTree().getChildWithName (text).isValid()) << "the state chunk keeps " << name;
+        EXPECT_NE (reloaded.rowNamed (text), nullptr) << "the state chunk keeps " << name;
     }
 }
 

@@ -16,6 +16,9 @@ int truncated (float value) { return (int) value; }
 KWFactoryPresetsPanel::KWFactoryPresetsPanel (KWManager& managerToUse)
     : manager (managerToUse)
 {
+    rightArrowLAF.rightArrow = true;
+    pageIndicatorLAF.pageIndicator = true;
+
     manager.addListener (this);
 
     auto& resources = KWResources::getInstance();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KWDefaultLAF.h"
+#include "KWPageButtonLAF.h"
 #include "KWManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,7 +49,7 @@ public:
     /** False until the first load by click, and while one runs. */
     bool watchParameterChanges = false;
 
-    KWDefaultLAF leftArrowLAF, rightArrowLAF, pageIndicatorLAF;
+    KWPageButtonLAF leftArrowLAF, rightArrowLAF, pageIndicatorLAF;
 
     int currentPreset = 11;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KWDefaultLAF.h"
+#include "KWListItemComboBoxLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +15,7 @@ public:
 
     void resized() override;
 
-    KWDefaultLAF comboLAF;
+    KWListItemComboBoxLAF comboLAF;
     juce::Label nameLabel;
 
     /** "-" (ID 1) or the slot "1" to "16" (IDs 2 to 17): the preset's "quickPresetComboSelected". */

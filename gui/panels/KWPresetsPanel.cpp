@@ -12,6 +12,22 @@ const juce::Identifier newName ("newName");
 constexpr int focusDelayMs = 250;
 
 int truncated (float value) { return (int) value; }
+
+/** Whether the overlay takes the name. The model stores a preset under its name as an XML
+    element name; the toolkit's XML reader takes element names beyond ASCII in some locales
+    only, so such a name, though a valid XML name, is refused here rather than saved into a
+    presets file and a state that could not be read back. */
+bool canBeSaved (const juce::String& name)
+{
+    if (! KWPresetsFile::isValidPresetName (name))
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (p.getAndAdvance() > 127)
+            return false;
+
+    return true;
+}
 } // namespace
 
 KWPresetsPanel::KWPresetsPanel (KWManager& managerToUse)
@@ -104,9 +120,7 @@ void KWPresetsPanel::saveClicked()
     if (name.isEmpty())
         return;
 
-    // The name becomes the preset's element name in the presets file: the alert shows for
-    // exactly the names the presets model would refuse.
-    if (! KWPresetsFile::isValidPresetName (name))
+    if (! canBeSaved (name))
     {
         alertWindow->setVisible (true);
         alertWindow->toFront (true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KWDefaultLAF.h"
+#include "KWPanelButtonLAF.h"
 #include "KWPresetItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,7 +71,7 @@ public:
 
     KWManager& manager;
 
-    KWDefaultLAF panelButtonLAF;
+    KWPanelButtonLAF panelButtonLAF;
     std::unique_ptr<juce::Label> titleLabel;
     std::unique_ptr<juce::DrawableButton> closeButton;
     std::unique_ptr<juce::Label> saveLabel;
