@@ -55,7 +55,7 @@ void KWUserPresets::savePreset (const juce::String& name, int quickValue)
 
     // Everything this save writes, so that the file's copy of the preset gets all of it even
     // where this instance's copy already held the same value.
-    juce::ValueTree written (name);
+    juce::ValueTree written (KWPresetsFile::getElementName (name));
     written.setProperty (KWIdentifiers::quickPresetComboSelected, quickValue != 0 ? quickValue : noSlotValue, nullptr);
 
     if (model.writePreset)
@@ -196,7 +196,7 @@ juce::String KWUserPresets::getUnusedQuickPresetName (int slot)
     auto name = base;
 
     // A preset of that name may sit on another slot now (moved there in the presets overlay).
-    for (int n = 2; presets.getChildWithName (name).isValid(); ++n)
+    for (int n = 2; presets.getChildWithName (KWPresetsFile::getElementName (name)).isValid(); ++n)
         name = base + "_" + juce::String (n);
 
     return name;

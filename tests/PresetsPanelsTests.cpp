@@ -146,8 +146,8 @@ TEST (PresetsOverlay, NamesThatCannotBeElementNamesRaiseTheAlertAndSaveNothing)
 
 TEST (PresetsOverlay, AnAcceptedNameSurvivesTheFileAndTheStateChunk)
 {
-    // Letters beyond ASCII either work everywhere or are refused at once: never accepted here
-    // and lost later by a reload or a state restore.
+    // Letters beyond ASCII are taken, and work everywhere: never accepted here and lost later
+    // by a reload or a state restore.
     for (auto name : { "Caf\xc3\xa9", "\xce\xa9mega", "na\xc3\xafve_2", "\xe5\x90\x8d\xe5\x89\x8d" })
     {
         const auto text = juce::String::fromUTF8 (name);
@@ -157,8 +157,7 @@ TEST (PresetsOverlay, AnAcceptedNameSurvivesTheFileAndTheStateChunk)
         {
             Instance p (temp.folder);
 
-            if (! p.saveFromOverlay (text))
-                continue;
+            ASSERT_TRUE (p.saveFromOverlay (text)) << name;
 
             p.processor->getStateInformation (chunk);
         }

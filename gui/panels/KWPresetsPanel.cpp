@@ -12,22 +12,6 @@ const juce::Identifier newName ("newName");
 constexpr int focusDelayMs = 250;
 
 int truncated (float value) { return (int) value; }
-
-/** Whether the overlay takes the name. The model stores a preset under its name as an XML
-    element name; the toolkit's XML reader takes element names beyond ASCII in some locales
-    only, so such a name, though a valid XML name, is refused here rather than saved into a
-    presets file and a state that could not be read back. */
-bool canBeSaved (const juce::String& name)
-{
-    if (! KWPresetsFile::isValidPresetName (name))
-        return false;
-
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
-        if (p.getAndAdvance() > 127)
-            return false;
-
-    return true;
-}
 } // namespace
 
 KWPresetsPanel::KWPresetsPanel (KWManager& managerToUse)
@@ -120,7 +104,8 @@ void KWPresetsPanel::saveClicked()
     if (name.isEmpty())
         return;
 
-    if (! canBeSaved (name))
+    // The alert shows for exactly the names the presets model refuses.
+    if (! KWPresetsFile::isValidPresetName (name))
     {
         alertWindow->setVisible (true);
         alertWindow->toFront (true);
@@ -228,7 +213,7 @@ juce::Component* KWPresetsPanel::refreshComponentForRow (int row, bool isRowSele
     juce::String name;
 
     if (preset.isValid())
-        name = preset.hasProperty (newName) ? preset[newName].toString() : ref.name.toString();
+        name = KWPresetsFile::getPresetName (preset);
 
     item->nameLabel.setColour (juce::Label::textColourId, juce::Colour (isRowSelected ? KWColours::accent : KWColours::white));
     item->nameLabel.setText (name, juce::dontSendNotification);
