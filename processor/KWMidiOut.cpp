@@ -167,15 +167,18 @@ void KWMidiOut::addMessages (bool active, std::uint8_t channel, std::uint8_t con
 void KWMidiOut::process (juce::MidiBuffer& midiMessages, float gate1, float gate2)
 {
     midiMessages.clear();
-    outputBuffer.clear();
 
     const bool active1 = outActive1.load();
     const bool active2 = outActive2.load();
 
+    if (! (active1 || active2))
+        return;
+
+    outputBuffer.clear();
+
     // The block's buffer and this one take turns; each grows once, the first time it carries
     // messages, and never again.
-    if (active1 || active2)
-        outputBuffer.ensureSize ((size_t) bytesPerBlock);
+    outputBuffer.ensureSize ((size_t) bytesPerBlock);
 
     addMessages (active1, midiChannelOut1.load(), ccOut1.load(), valueForGate (minRange1.load(), maxRange1.load(), gate1));
     addMessages (active2, midiChannelOut2.load(), ccOut2.load(), valueForGate (minRange2.load(), maxRange2.load(), gate2));

@@ -23,6 +23,10 @@ KWPlayhead::KWPlayhead (KWProcessor* owner)
 
 void KWPlayhead::setPlaying (bool shouldPlay)
 {
+    // The audio callback calls this every block; the lock is only worth taking for a change.
+    if (shouldPlay == playing.load())
+        return;
+
     const juce::ScopedLock sl (processor->getCallbackLock());
 
     if (shouldPlay == playing.load())
@@ -126,12 +130,15 @@ void KWPlayhead::syncWithHost (juce::AudioPlayHead* hostPlayHead)
     const auto timeInSamples = info.getTimeInSamples().orFallback (0);
     const auto ppq = info.getPpqPosition().orFallback (0.0);
 
+    std::int64_t newPosition = 0;
+
     if (timeInSamples != 0)
-        position = timeInSamples;
+        newPosition = timeInSamples;
     else if (ppq != 0.0)
-        position = (std::int64_t) std::floor (ppq * samplesPerQuarterNote.load());
-    else
-        position = 0;
+        newPosition = (std::int64_t) std::floor (ppq * samplesPerQuarterNote.load());
+
+    // Only the audio thread writes the position here; readers need no ordering beyond release.
+    position.store (newPosition, std::memory_order_release);
 }
 
 std::uint64_t KWPlayhead::packRange (const juce::Range<double>& r) noexcept

@@ -99,6 +99,8 @@ std::vector<RenderCase> renderCases()
         { "SixtyFourth60MonoBus",         60, 44100, N::sixtyFourth,         0, 63, M::backward, 1.0f, 0.5f, 3, true,  1, 64,   123456 },
         { "BenchmarkPattern",            120, 48000, N::sixteenth,           0, 31, M::pingPong, 0.5f, 0.5f, 5, true,  2, 512,  0 },
         { "Sixteenth174PreRoll",         174, 48000, N::sixteenth,           3, 7,  M::pingPong, 1.0f, 0.0f, 0, true,  2, 512,  -200000 },
+        { "PreRollIntoZeroIn64s",        120, 44100, N::sixteenth,           0, 31, M::forward,  0.0f, 0.5f, 1, true,  2, 64,   -3000 },
+        { "PreRollIntoZeroIn333s",       120, 48000, N::eighth,              0, 15, M::pingPong, 0.5f, 0.0f, 0, true,  2, 333,  -3000 },
     };
 
     std::vector<RenderCase> cases;
@@ -437,6 +439,7 @@ TEST (ProcessBlock, LargerBlockThanPreparedIsGatedLikeAnyOther)
     GatePattern p;
     juce::Random random (8);
     p = randomPattern (random, 0);
+    p.dryWet = 0.6f;    // a partly wet mix needs the wet copy, which must grow
     rig.apply (p);
     GateOracle oracle;
 
