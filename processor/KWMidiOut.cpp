@@ -1,5 +1,7 @@
 #include "KWMidiOut.h"
 
+#include <cstring>
+
 namespace
 {
 const juce::Identifier midiOutActive1Key ("midiOutActive1");
@@ -147,10 +149,22 @@ void KWMidiOut::addMessages (bool active, std::uint8_t channel, std::uint8_t con
     if (! active)
         return;
 
+    // The toolkit's addEvent looks for its insertion point from the start of the buffer for
+    // every message, so an output on all sixteen channels cost more than the rest of a small
+    // block. Every message here goes at the end, at sample 0, so each record is appended to the
+    // buffer's storage directly, in the buffer's own layout: sample position, size, bytes.
+    // MidiOutTests compares the result with what addEvent builds.
     auto send = [&] (int ch)
     {
-        const std::uint8_t bytes[] { (std::uint8_t) (0xb0 + ch - 1), (std::uint8_t) (controller & 0x7f), (std::uint8_t) value };
-        outputBuffer.addEvent (bytes, 3, 0);
+        const std::int32_t samplePosition = 0;
+        const std::uint16_t size = 3;
+        std::uint8_t record[sizeof (samplePosition) + sizeof (size) + 3];
+        std::memcpy (record, &samplePosition, sizeof (samplePosition));
+        std::memcpy (record + sizeof (samplePosition), &size, sizeof (size));
+        record[6] = (std::uint8_t) (0xb0 + ch - 1);
+        record[7] = (std::uint8_t) (controller & 0x7f);
+        record[8] = (std::uint8_t) value;
+        outputBuffer.data.addArray (static_cast<const std::uint8_t*> (record), (int) sizeof (record));
     };
 
     if (channel == 0)
