@@ -181,6 +181,19 @@ TEST_F (HostedMorvane, SurvivesDamagedAndTruncatedWrapperTrailers)
 
     const auto available = (juce::uint64) (component.getSize() - 16 - markSize);
 
+    auto withPrivateData = [&] (std::initializer_list<juce::uint8> bytes)
+    {
+        juce::MemoryBlock block (component.getData(), ownSize);
+        block.append ("\0\0\0\0\0\0\0\0", 8);
+        block.append (mark.toRawUTF8(), markSize + 1);
+        const std::vector<juce::uint8> rest (bytes);
+        block.append (rest.data(), rest.size());
+        const auto size = juce::ByteOrder::swapIfBigEndian ((juce::uint64) (markSize + 1 + rest.size()));
+        block.append (&size, 8);
+        block.append (mark.toRawUTF8(), markSize);
+        return block;
+    };
+
     struct Case
     {
         const char* name;
@@ -202,6 +215,8 @@ TEST_F (HostedMorvane, SurvivesDamagedAndTruncatedWrapperTrailers)
         { "trailer alone, size one",          trailerOnly (1), false },
         { "trailer alone, size 1000",         trailerOnly (1000), false },
         { "mark alone",                       juce::MemoryBlock (mark.toRawUTF8(), markSize), false },
+        { "private data with 2^31 properties", withPrivateData ({ 0x04, 0xff, 0xff, 0xff, 0x7f }), true },
+        { "private data with 2^31 children",   withPrivateData ({ 0x00, 0x04, 0xff, 0xff, 0xff, 0x7f }), true },
         { "state cut inside the trailer",     juce::MemoryBlock (component.getData(), component.getSize() - 3), true },
     };
 
