@@ -1,18 +1,399 @@
 #include "KWEditor.h"
+
+#include "KWIdentifiers.h"
 #include "KWProcessor.h"
 
-KWEditor::KWEditor (KWProcessor& p)
-    : juce::AudioProcessorEditor (p)
+namespace
 {
-    setResizable (true, true);
-    setResizeLimits (256, 144, 4096, 2304);
-    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
-    setSize (1024, 768);
+constexpr int slideMs = 150;
+
+/** p per cent of a length, truncated, in single precision. */
+int percentOf (int length, float p) { return (int) ((float) length * p * 0.01f); }
+
+juce::ComponentAnimator& animator() { return juce::Desktop::getInstance().getAnimator(); }
+
+bool isStandalone() { return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone; }
+} // namespace
+
+KWEditor::KWEditor (KWProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      manager (p.manager),
+      headerPanel (manager),
+      controlPanel (manager),
+      sequencerPanel (manager),
+      quickPresetsPanel (manager),
+      midiMappingPanel (manager, *this),
+      tempoPanel (manager),
+      presetsPanel (manager),
+      factoryPresetsPanel (manager),
+      midiOutPanel (manager),
+      settingsPanel (manager)
+{
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
+
+    restoreWindowSize();
+
+    addComponentListener (this);
+    manager.addListener (this);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &headerPanel, &controlPanel, &sequencerPanel, &quickPresetsPanel })
+        addAndMakeVisible (c);
+
+    const bool stereo = manager.volume->stereoMode.load();
+    sequencerPanel.copyToRightButton.setVisible (stereo);
+    sequencerPanel.copyToLeftButton.setVisible (sequencerPanel.copyToRightButton.isVisible());
+
+    addAndMakeVisible (glassReflection);
+    glassReflection.setInterceptsMouseClicks (false, false);
+    glassReflection.toFront (false);
+
+    addChildComponent (maskButton);
+
+    const auto closeOverlay = [this] { manager.setCurrenExtraPanel (KWExtraPanel::noPanel); };
+    maskButton.onClick = closeOverlay;
+    infoPanel.transparentButton->onClick = closeOverlay;
+
+    for (auto* c : std::initializer_list<juce::Component*> { &infoPanel, &tempoPanel, &presetsPanel, &settingsPanel })
+        addAndMakeVisible (c);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &midiMappingPanel, &factoryPresetsPanel, &midiOutPanel })
+        addChildComponent (c);
+
+    createAttachments();
+
+    const bool flowMode = manager.firstSequencer->flowModeActive.load();
+    sequencerPanel.firstGrid.setFlowModeActive (flowMode);
+    sequencerPanel.secondGrid.setFlowModeActive (flowMode);
+
+    const auto disintegration = manager.firstSequencer->disintegrationMode.load();
+    if (disintegration == KWDisintegrationMode::disintegrationOn || disintegration == KWDisintegrationMode::growOn)
+        controlPanel.infinityComponent.toggleButton.setToggleState (true, juce::dontSendNotification);
+
+    // The manager keeps the overlay across editors: one left open in a closed editor closes here.
+    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+
+    manager.state.loadState (false);
 }
 
-KWEditor::~KWEditor() = default;
+KWEditor::~KWEditor()
+{
+    removeComponentListener (this);
+    manager.removeListener (this);
+
+    animator().cancelAnimation (this, false);
+    cancelOwnOverlayAnimations();
+
+    if (&juce::Desktop::getInstance().getDefaultLookAndFeel() == &defaultLAF)
+        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void KWEditor::createAttachments()
+{
+    using APVTS = juce::AudioProcessorValueTreeState;
+    auto& parameters = processor.valueTreeState;
+    namespace ids = KWIdentifiers;
+
+    const auto attachSlider = [&] (const juce::String& id, juce::Slider& slider)
+    {
+        if (parameters.getParameter (id) != nullptr)
+            sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (parameters, id, slider));
+    };
+
+    const auto attachButton = [&] (const juce::String& id, juce::Button& button)
+    {
+        if (parameters.getParameter (id) != nullptr)
+            buttonAttachments.push_back (std::make_unique<APVTS::ButtonAttachment> (parameters, id, button));
+    };
+
+    attachSlider (ids::dryWetAtt, sequencerPanel.dryWetSlider);
+    attachSlider (ids::smoothAtt, sequencerPanel.smootherSlider);
+    attachSlider (ids::shuffleAtt, sequencerPanel.shuffleSlider);
+    attachButton (ids::flowModeAtt, controlPanel.flowModeComponent.switchButton);
+
+    if (parameters.getParameter (ids::qunatizationAtt) != nullptr)
+        quantizationAttachment = std::make_unique<APVTS::ComboBoxAttachment> (parameters, ids::qunatizationAtt,
+                                                                              sequencerPanel.quantizationBox);
+
+    attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton);
+    attachSlider (ids::densityCounterAtt, *sequencerPanel.densityControl.densitySlider);
+    attachSlider (ids::complexModeAtt, controlPanel.complexityComponent.complexitySlider);
+    attachSlider (ids::motionAtt, controlPanel.motionSlider);
+    attachButton (ids::byPassAtt, controlPanel.byPassComponent.switchButton);
+    attachButton (ids::infinityButtonAtt, controlPanel.infinityComponent.toggleButton);
+    attachButton (ids::splitActiveButtonAtt, sequencerPanel.stereoMonoButton);
+    attachButton (ids::linkSequenceActiveAtt, sequencerPanel.linkButton);
+}
+
+//==============================================================================
+void KWEditor::restoreWindowSize()
+{
+    auto& root = processor.valueTreeState.state;
+    auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
+
+    int width = defaultWidth, height = defaultHeight;
+
+    if (sizeTree.hasProperty (KWIdentifiers::windowsWidth))
+    {
+        width = (int) (double) sizeTree.getProperty (KWIdentifiers::windowsWidth);
+        height = (int) (double) sizeTree.getProperty (KWIdentifiers::windowsHeight, 0);
+    }
+
+    setSize (width, height);
+    setResizable (false, true);
+    setResizeLimits (256, 144, 4096, 2304);
+    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
+}
+
+void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
+{
+    if (&c != this || ! wasResized)
+        return;
+
+    auto sizeTree = processor.valueTreeState.state.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
+    sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
+    sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
+
+    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+}
+
+void KWEditor::componentVisibilityChanged (juce::Component&)
+{
+    manager.state.loadPresetsFile();
+}
+
+//==============================================================================
+void KWEditor::resized()
+{
+    const int W = getWidth();
+    const int H = getHeight();
+
+    maskButton.setBounds (0, percentOf (H, 8.0f), W, juce::jmax (0, H - percentOf (H, 8.0f)));
+
+    const int m = juce::jmin (W, percentOf (W, 1.0f));
+    const int w = W - m - juce::jmin (W - m, m);
+
+    const int hh = juce::jmin (H, percentOf (H, 8.0f));
+    headerPanel.setBounds (m, 0, w, hh);
+    midiMappingPanel.setBounds (m, hh, w, H - hh);
+
+    int rest = H - hh;
+    const int hc = juce::jmin (rest, percentOf (H, 16.0f));
+    controlPanel.setBounds (m, hh, w, hc);
+    rest -= hc;
+
+    const int g = juce::jmin (rest, percentOf (H, 1.0f));
+    rest -= g;
+
+    const int hs = juce::jmin (rest, percentOf (H, 65.0f));
+    sequencerPanel.setBounds (m, hh + hc + g, w, hs);
+    rest -= hs;
+
+    quickPresetsPanel.setBounds (m, hh + hc + g + hs - percentOf (H, 1.0f), w, rest);
+
+    infoPanelBounds = { 0, 0, W, H };
+    infoPanel.setBounds (0, -H, W, H);
+
+    const int tw = percentOf (W, 25.0f);
+    const int th = percentOf (H, 15.0f);
+    tempoPanelBounds = { (W - tw) / 2, headerPanel.getBottom(), tw, th };
+    tempoPanel.setBounds (tempoPanelBounds.getX(), -th, tw, th);
+
+    const auto seq = sequencerPanel.getBounds();
+    juce::Rectangle<int> presets (percentOf (W, 58.8f) - percentOf (W, 1.0f), seq.getY(),
+                                  W - percentOf (W, 58.8f),
+                                  juce::jmax (0, (H - seq.getY()) - percentOf (H, 7.8f)));
+    const int inset = percentOf (H, 1.0f);
+    presetsPanelBounds = { presets.getX() + inset, presets.getY() + inset,
+                           juce::jmax (0, presets.getWidth() - 2 * inset), juce::jmax (0, presets.getHeight() - 2 * inset) };
+    presetsPanel.setBounds (presetsPanelBounds.withX (W));
+
+    settingsPanelBounds = presetsPanelBounds;
+    settingsPanel.setBounds (settingsPanelBounds.withX (W));
+
+    const int ow = percentOf (W, 97.0f);
+    const int oh = percentOf (H, 62.0f);
+    const juce::Rectangle<int> overlay (seq.getX() + (seq.getWidth() - ow) / 2,
+                                        seq.getY() + (seq.getHeight() - oh) / 2 + percentOf (H, 7.0f),
+                                        ow, juce::jmax (0, oh - percentOf (H, 7.0f)));
+    factoryPresetsPanel.setBounds (overlay);
+    midiOutPanel.setBounds (overlay);
+
+    glassReflection.setBounds (seq.getX() - percentOf (W, 43.5f), juce::jmin (H, seq.getY()),
+                               seq.getWidth(), juce::jmax (0, H - seq.getY()));
+}
 
 void KWEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1c1f));
+    const auto W = (float) getWidth();
+    const auto H = (float) getHeight();
+
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff32373d), 0.0f, juce::Colour (0xff1b1c1f), H));
+    g.fillAll();
+
+    const auto seq = sequencerPanel.getBounds().toFloat();
+    const juce::Rectangle<float> plate (seq.getX(), juce::jmin (H, seq.getY()), seq.getWidth(),
+                                        juce::jmax (0.0f, juce::jmax (0.0f, H - seq.getY()) - H * 1.5f * 0.01f));
+
+    g.setColour (juce::Colour (0xff0a0b0b));
+    g.fillRoundedRectangle (plate, H * 3.7f * 0.01f);
+    g.fillRoundedRectangle (plate.withHeight (juce::jmax (0.0f, plate.getHeight() - H * 0.5f)), H * 1.5f * 0.01f);
+    g.fillRoundedRectangle (plate.withWidth (juce::jmax (0.0f, plate.getWidth() - W * 0.5f)), H * 1.5f * 0.01f);
+
+    const float s = juce::jmax (0.0f, plate.getHeight() * 1.7f * 0.01f);
+    const float d = seq.getHeight() * 2.2f * 0.01f;
+    const float corner = H * 1.5f * 0.01f;
+
+    for (const auto& dot : { juce::Point<float> (plate.getX() + d, plate.getY() + d),
+                             juce::Point<float> (plate.getRight() - s - corner, plate.getY() + d),
+                             juce::Point<float> (plate.getX() + d, plate.getBottom() - s - corner) })
+    {
+        const juce::Rectangle<float> square (dot.x, dot.y, s, s);
+        drawFadedPill (g, juce::Rectangle<int>::leftTopRightBottom (juce::roundToInt (square.getX()),
+                                                                    juce::roundToInt (square.getY()),
+                                                                    juce::roundToInt (square.getRight()),
+                                                                    juce::roundToInt (square.getBottom())));
+    }
+}
+
+void KWEditor::drawFadedPill (juce::Graphics& g, juce::Rectangle<int> r)
+{
+    const juce::Colour top (0xff1b1c1f);
+    g.setGradientFill (juce::ColourGradient::vertical (top, (float) r.getY(), top.withAlpha ((juce::uint8) 0x33),
+                                                       (float) r.getBottom()));
+    g.fillRoundedRectangle (r.toFloat(), (float) r.getHeight() * 0.5f);
+}
+
+//==============================================================================
+void KWEditor::animateComponentTo (juce::Component& c, juce::Rectangle<int> target, bool useProxy)
+{
+    // The animator's snapshot proxy needs a display to size its image; without one (a headless
+    // renderer) the component itself slides.
+    const bool haveDisplay = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    animator().animateComponent (&c, target, 1.0f, slideMs, useProxy && haveDisplay, 0.0, 0.0);
+}
+
+void KWEditor::cancelOwnOverlayAnimations()
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &infoPanel, &tempoPanel, &presetsPanel, &settingsPanel })
+        animator().cancelAnimation (c, false);
+}
+
+void KWEditor::extraPanelChanged (KWExtraPanel p)
+{
+    animator().cancelAnimation (this, true);
+    cancelOwnOverlayAnimations();
+
+    hideOtherOverlays (p);
+    maskButton.setVisible (p != KWExtraPanel::noPanel);
+
+    switch (p)
+    {
+        case KWExtraPanel::noPanel:
+            maskButton.setVisible (false);
+            break;
+
+        case KWExtraPanel::infoPanel:
+            animateComponentTo (infoPanel, infoPanelBounds, true);
+            headerPanel.toFront (false);
+            break;
+
+        case KWExtraPanel::presetsPanel:
+            presetsPanel.prepareToShow();
+            animateComponentTo (presetsPanel, presetsPanelBounds, true);
+            break;
+
+        case KWExtraPanel::settingsPanel:
+            animateComponentTo (settingsPanel, settingsPanelBounds, true);
+            if (isStandalone())
+                settingsPanel.refreshInputMono();
+            break;
+
+        case KWExtraPanel::tempoPanel:
+            tempoPanel.tempoEditor.setText (juce::String ((int) manager.playhead->bpm.load()), true);
+            tempoPanel.tempoEditor.toFront (true);
+            tempoPanel.tempoEditor.grabKeyboardFocus();
+            tempoPanel.tempoEditor.selectAll();
+            animateComponentTo (tempoPanel, tempoPanelBounds, true);
+            break;
+
+        case KWExtraPanel::factoryPresetsPanel:
+            maskButton.setVisible (false);
+            factoryPresetsPanel.setVisible (true);
+            factoryPresetsPanel.toFront (true);
+            factoryPresetsPanel.refreshFromState();
+            glassReflection.setVisible (false);
+            break;
+
+        case KWExtraPanel::midiLearnPanel:
+            maskButton.setVisible (false);
+            midiMappingPanel.setVisible (true);
+            manager.setMidiLearnActive (true, false);
+            break;
+
+        case KWExtraPanel::midiOutPanel:
+            maskButton.setVisible (false);
+            midiOutPanel.setVisible (true);
+            midiOutPanel.toFront (true);
+            glassReflection.setVisible (false);
+            midiOutPanel.outActive1Changed (manager.midiOut.outActive1.load());
+            midiOutPanel.outActive2Changed (manager.midiOut.outActive2.load());
+            break;
+    }
+}
+
+void KWEditor::hideOtherOverlays (KWExtraPanel keep)
+{
+    const int W = getWidth();
+    glassReflection.setVisible (true);
+
+    if (keep != KWExtraPanel::infoPanel)
+    {
+        headerPanel.infoButton->setToggleState (false, juce::dontSendNotification);
+        animateComponentTo (infoPanel, infoPanelBounds.withY (-infoPanelBounds.getHeight()), true);
+    }
+
+    if (keep != KWExtraPanel::tempoPanel && isStandalone())
+        animateComponentTo (tempoPanel, tempoPanelBounds.withY (-tempoPanelBounds.getHeight()), true);
+
+    if (keep != KWExtraPanel::presetsPanel)
+    {
+        headerPanel.saveButton->setToggleState (false, juce::dontSendNotification);
+        animateComponentTo (presetsPanel, presetsPanelBounds.withX (W), true);
+    }
+
+    if (keep != KWExtraPanel::settingsPanel)
+    {
+        headerPanel.settingsButton->setToggleState (false, juce::dontSendNotification);
+        animateComponentTo (settingsPanel, settingsPanelBounds.withX (W), true);
+    }
+
+    if (keep != KWExtraPanel::factoryPresetsPanel)
+    {
+        factoryPresetsPanel.setVisible (false);
+        sequencerPanel.factoryPresetsButton.setToggleState (false, juce::dontSendNotification);
+    }
+
+    if (keep != KWExtraPanel::midiOutPanel)
+    {
+        midiOutPanel.setVisible (false);
+        sequencerPanel.midiOutButton.setToggleState (false, juce::dontSendNotification);
+    }
+
+    if (keep != KWExtraPanel::midiLearnPanel)
+    {
+        midiMappingPanel.setVisible (false);
+        headerPanel.learnButton->setToggleState (false, juce::dontSendNotification);
+    }
+}
+
+void KWEditor::collapseStateChanged()
+{
+    const bool isDefault = (float) getWidth() == (float) defaultWidth && (float) getHeight() == (float) defaultHeight;
+    const auto target = isDefault ? getBounds().withSize (collapsedWidth, collapsedHeight)
+                                  : getBounds().withSize (defaultWidth, defaultHeight);
+
+    animator().cancelAnimation (this, true);
+    animateComponentTo (*this, target, false);
 }

@@ -1,19 +1,96 @@
 #pragma once
 
+#include "KWControlPanel.h"
+#include "KWDefaultLAF.h"
+#include "KWFactoryPresetsPanel.h"
+#include "KWGlassReflection.h"
+#include "KWHeaderPanel.h"
+#include "KWInfoPanel.h"
+#include "KWManager.h"
+#include "KWMaskButton.h"
+#include "KWMidiMappingPanel.h"
+#include "KWMidiOutPanel.h"
+#include "KWPresetsPanel.h"
+#include "KWQuickPresetsPanel.h"
+#include "KWSequencerPanel.h"
+#include "KWSettingsPanel.h"
+#include "KWTempoPanel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
 
 class KWProcessor;
 
-/** The plug-in window. For now it only shows the panel background at the stored size;
-    the panels are built into it as they arrive. */
-class KWEditor : public juce::AudioProcessorEditor
+/** The plug-in window. It owns every panel, lays out the header, control panel, sequencer
+    panel and quick-presets bar, slides and shows the overlays that KWManager::currentExtraPanel
+    selects, connects the host parameters to their controls, keeps its size in the state tree
+    and animates the collapse between its two standard sizes. */
+class KWEditor : public juce::AudioProcessorEditor,
+                 public KWManager::Listener,
+                 public juce::ComponentListener
 {
 public:
     explicit KWEditor (KWProcessor&);
     ~KWEditor() override;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Shows the overlay p and hides, parks or slides away every other. */
+    void extraPanelChanged (KWExtraPanel p) override;
+    /** Toggles between 1024 x 768 and 820 x 615. */
+    void collapseStateChanged() override;
+
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentVisibilityChanged (juce::Component&) override;
+
+    /** Hides every overlay but keep (sliding overlays slide out of view). */
+    void hideOtherOverlays (KWExtraPanel keep);
+    /** Applies the size stored in the state tree and the size limits. */
+    void restoreWindowSize();
+
+    /** The default and the collapsed size. */
+    static constexpr int defaultWidth = 1024, defaultHeight = 768;
+    static constexpr int collapsedWidth = 820, collapsedHeight = 615;
+
+    /** Fills r as a pill fading from 0xff1b1c1f at the top to a fifth of its opacity at the bottom. */
+    static void drawFadedPill (juce::Graphics&, juce::Rectangle<int> r);
+
+    KWProcessor& processor;
+    KWManager& manager;
+
+    KWHeaderPanel headerPanel;
+    KWControlPanel controlPanel;
+    KWSequencerPanel sequencerPanel;
+    KWQuickPresetsPanel quickPresetsPanel;
+    KWMidiMappingPanel midiMappingPanel;
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    KWMaskButton maskButton;
+    KWInfoPanel infoPanel;
+    KWTempoPanel tempoPanel;
+    KWPresetsPanel presetsPanel;
+    KWFactoryPresetsPanel factoryPresetsPanel;
+    KWMidiOutPanel midiOutPanel;
+    KWSettingsPanel settingsPanel;
+    juce::Rectangle<int> tempoPanelBounds, infoPanelBounds, presetsPanelBounds, settingsPanelBounds;
+    KWGlassReflection glassReflection;
+    KWDefaultLAF defaultLAF;
 
 private:
+    /** Moves c to target in 150 ms (final alpha 1, speeds 0), through a snapshot when useProxy. */
+    static void animateComponentTo (juce::Component& c, juce::Rectangle<int> target, bool useProxy);
+
+    /** Ends the slides of this editor's own overlays where they stand; the desktop's animator
+        is shared with every other editor of the process, whose slides go on. */
+    void cancelOwnOverlayAnimations();
+
+    void createAttachments();
+
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> quantizationAttachment;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWEditor)
 };

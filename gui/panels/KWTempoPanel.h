@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class KWManager;
+
+/** The small overlay under the header in which the user of the standalone program types a
+    tempo. */
+class KWTempoPanel : public juce::Component
+{
+public:
+    explicit KWTempoPanel (KWManager& manager);
+    ~KWTempoPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The lowest and highest tempo the play head is given; an entry outside is clamped. */
+    static constexpr double minimumTempo = 10.0;
+    static constexpr double maximumTempo = 900.0;
+
+    /** Reads a typed tempo: text without a number, zero, negative or absurd tempos never
+        reach the play head, which divides by the tempo. */
+    static double tempoFromText (const juce::String& text);
+
+    /** The tempo field; the editor fills it with the current tempo each time the overlay opens. */
+    juce::TextEditor tempoEditor;
+    juce::TextButton setButton { "Set" };
+
+private:
+    void applyTempo();
+
+    KWManager& manager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWTempoPanel)
+};

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "KWEditor.h"
+#include "KWProcessor.h"
+#include "TestMessageLoop.h"
+
+// Renders the editor, headless, into PNG files next to the test program (editor-*.png) for a
+// person to look at: the default size, collapsed, every overlay open and learn mode on. It
+// checks only that each picture was written; the eye does the rest.
+
+namespace
+{
+bool waitForSlides (KWEditor& editor)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    return testing_support::runMessageLoopUntil ([&]
+    {
+        for (auto* c : editor.getChildren())
+            if (animator.isAnimating (c))
+                return false;
+        return ! animator.isAnimating (&editor);
+    });
+}
+
+void writePicture (KWEditor& editor, const juce::String& name)
+{
+    ASSERT_TRUE (waitForSlides (editor));
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getSiblingFile ("editor-" + name + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat png;
+    ASSERT_TRUE (png.writeImageToStream (image, out));
+}
+} // namespace
+
+TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KWProcessor processor;
+    auto editor = std::unique_ptr<KWEditor> (dynamic_cast<KWEditor*> (processor.createEditor()));
+    ASSERT_NE (editor, nullptr);
+
+    writePicture (*editor, "default");
+
+    const struct { KWExtraPanel panel; const char* name; } overlays[] = {
+        { KWExtraPanel::infoPanel, "info" },
+        { KWExtraPanel::tempoPanel, "tempo" },
+        { KWExtraPanel::presetsPanel, "presets" },
+        { KWExtraPanel::settingsPanel, "settings" },
+        { KWExtraPanel::factoryPresetsPanel, "factory-presets" },
+        { KWExtraPanel::midiOutPanel, "midi-out" },
+    };
+
+    for (const auto& overlay : overlays)
+    {
+        processor.manager.setCurrenExtraPanel (overlay.panel);
+        writePicture (*editor, overlay.name);
+    }
+
+    processor.manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    processor.manager.setMidiLearnActive (true, true);
+    writePicture (*editor, "learn");
+    processor.manager.setMidiLearnActive (false, true);
+
+    editor->setSize (KWEditor::collapsedWidth, KWEditor::collapsedHeight);
+    writePicture (*editor, "collapsed");
+}
