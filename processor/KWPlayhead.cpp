@@ -1,11 +1,26 @@
 #include "KWPlayhead.h"
 #include "KWProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace
 {
+/** The whole sample a quarter-note position lies on. Hosts work the quarter notes out from a
+    whole sample (JUCE's VST3 wrapper reports a pre-roll's negative positions only this way),
+    and the product can miss it by a rounding error: 2999.9999999 must give 3000, or every
+    sample of the block is gated one position early and the sample at 0 of a pre-roll passes
+    ungated. Only positions truly between two samples are floored. */
+std::int64_t samplesFromQuarterNotes (double samples)
+{
+    const auto nearest = std::round (samples);
+    const auto tolerance = 64.0 * std::numeric_limits<double>::epsilon() * std::max (1.0, std::abs (samples));
+
+    return (std::int64_t) (std::abs (samples - nearest) <= tolerance ? nearest : std::floor (samples));
+}
+
 bool runsStandalone (const KWProcessor& processor)
 {
     return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
@@ -135,7 +150,7 @@ void KWPlayhead::syncWithHost (juce::AudioPlayHead* hostPlayHead)
     if (timeInSamples != 0)
         newPosition = timeInSamples;
     else if (ppq != 0.0)
-        newPosition = (std::int64_t) std::floor (ppq * samplesPerQuarterNote.load());
+        newPosition = samplesFromQuarterNotes (ppq * samplesPerQuarterNote.load());
 
     // Only the audio thread writes the position here; readers need no ordering beyond release.
     position.store (newPosition, std::memory_order_release);
