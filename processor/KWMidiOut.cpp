@@ -17,7 +17,8 @@ const juce::Identifier maxRange2Key ("maxRange2");
 
 // One output sends at most sixteen messages of three bytes each; the buffer also keeps a
 // sample position and a size per message.
-constexpr int bytesPerBlock = 2 * 16 * (3 + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t));
+constexpr int recordSize = 3 + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t);
+constexpr int bytesPerBlock = 2 * 16 * recordSize;
 
 template <typename T>
 bool store (std::atomic<T>& member, T value) noexcept
@@ -144,38 +145,38 @@ int KWMidiOut::valueForGate (int minimum, int maximum, float gate) noexcept
     return value >= 127.0f ? 127 : (int) value;
 }
 
-void KWMidiOut::addMessages (bool active, std::uint8_t channel, std::uint8_t controller, int value)
+int KWMidiOut::writeMessages (bool active, std::uint8_t channel, std::uint8_t controller, int value,
+                              std::uint8_t* destination) noexcept
 {
     if (! active)
-        return;
+        return 0;
 
-    // The toolkit's addEvent looks for its insertion point from the start of the buffer for
-    // every message, so an output on all sixteen channels cost more than the rest of a small
-    // block. Every message here goes at the end, at sample 0, so each record is appended to the
-    // buffer's storage directly, in the buffer's own layout: sample position, size, bytes.
-    // MidiOutTests compares the result with what addEvent builds.
-    auto send = [&] (int ch)
+    int written = 0;
+
+    auto write = [&] (int ch)
     {
         const std::int32_t samplePosition = 0;
         const std::uint16_t size = 3;
-        std::uint8_t record[sizeof (samplePosition) + sizeof (size) + 3];
+        auto* record = destination + written;
         std::memcpy (record, &samplePosition, sizeof (samplePosition));
         std::memcpy (record + sizeof (samplePosition), &size, sizeof (size));
         record[6] = (std::uint8_t) (0xb0 + ch - 1);
         record[7] = (std::uint8_t) (controller & 0x7f);
         record[8] = (std::uint8_t) value;
-        outputBuffer.data.addArray (static_cast<const std::uint8_t*> (record), (int) sizeof (record));
+        written += recordSize;
     };
 
     if (channel == 0)
     {
         for (int ch = 1; ch <= 16; ++ch)
-            send (ch);
+            write (ch);
     }
     else
     {
-        send (juce::jmin ((int) channel, 16));
+        write (juce::jmin ((int) channel, 16));
     }
+
+    return written;
 }
 
 void KWMidiOut::process (juce::MidiBuffer& midiMessages, float gate1, float gate2)
@@ -194,9 +195,18 @@ void KWMidiOut::process (juce::MidiBuffer& midiMessages, float gate1, float gate
     // messages, and never again.
     outputBuffer.ensureSize ((size_t) bytesPerBlock);
 
-    addMessages (active1, midiChannelOut1.load(), ccOut1.load(), valueForGate (minRange1.load(), maxRange1.load(), gate1));
-    addMessages (active2, midiChannelOut2.load(), ccOut2.load(), valueForGate (minRange2.load(), maxRange2.load(), gate2));
+    // The toolkit's addEvent looks for its insertion point from the start of the buffer for
+    // every message, so an output on all sixteen channels cost more than the rest of a small
+    // block. Every message here goes at sample 0, after the ones before it, so the records are
+    // appended to the buffer's storage in one go, in the buffer's own layout: sample position,
+    // size, bytes. MidiOutTests compares the result with what addEvent builds.
+    std::uint8_t records[bytesPerBlock];
+    int numBytes = writeMessages (active1, midiChannelOut1.load(), ccOut1.load(),
+                                  valueForGate (minRange1.load(), maxRange1.load(), gate1), records);
+    numBytes += writeMessages (active2, midiChannelOut2.load(), ccOut2.load(),
+                               valueForGate (minRange2.load(), maxRange2.load(), gate2), records + numBytes);
 
+    outputBuffer.data.addArray (static_cast<const std::uint8_t*> (records), numBytes);
     outputBuffer.swapWith (midiMessages);
 }
 
