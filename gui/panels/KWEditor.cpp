@@ -118,6 +118,7 @@ void KWEditor::createAttachments()
 
     attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton);
     attachSlider (ids::densityCounterAtt, *sequencerPanel.densityControl.densitySlider);
+    sequencerPanel.densityControl.reapplyRange();
     attachSlider (ids::complexModeAtt, controlPanel.complexityComponent.complexitySlider);
     attachSlider (ids::motionAtt, controlPanel.motionSlider);
     attachButton (ids::byPassAtt, controlPanel.byPassComponent.switchButton);

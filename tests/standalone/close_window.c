@@ -21,6 +21,7 @@
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 
 #include <signal.h>
 #include <stdio.h>
@@ -296,6 +297,8 @@ int main (int argc, char** argv)
     fflush (stdout);
 
     deadline = now() + timeout;
+    double nextNudge = now() + 2.0;
+    Atom nudge = XInternAtom (display, "_MORVANE_CLOSE_NUDGE", False);
 
     while (now() < deadline)
     {
@@ -303,6 +306,18 @@ int main (int argc, char** argv)
         {
             XCloseDisplay (display);
             return exitCodeOf (status);
+        }
+
+        /* Xlib may read the request into its queue while the toolkit is busy with another call,
+           and the toolkit's loop only looks again when its connection has more to read; on a
+           bare X server nothing else ever arrives. A property change on the window is that
+           something, as any pointer motion would be on a desktop. */
+        if (now() > nextNudge)
+        {
+            unsigned char one = 1;
+            XChangeProperty (display, window, nudge, XA_INTEGER, 8, PropModeReplace, &one, 1);
+            XSync (display, False);
+            nextNudge = now() + 2.0;
         }
 
         usleep (50 * 1000);
