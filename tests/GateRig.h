@@ -20,7 +20,7 @@ struct GateRig
 
     /** standalone: built as the standalone program builds it, counting its own position. */
     GateRig (int numChannels, double sampleRate, int preparedBlockSize, bool standalone = false)
-        : processor (makeProcessor (standalone)), sampleRate (sampleRate)
+        : processor (makeProcessor (standalone)), hostSampleRate (sampleRate)
     {
         if (numChannels == 1)
         {
@@ -76,7 +76,7 @@ struct GateRig
             // JUCE's VST3 wrapper reports a negative position as time 0; only the host's
             // quarter-note position, worked out from the samples, still says where it is.
             host.info.setTimeInSamples (std::max ((std::int64_t) 0, position));
-            host.info.setPpqPosition ((double) position / sampleRate * host.info.getBpm().orFallback (120.0) / 60.0);
+            host.info.setPpqPosition ((double) position / hostSampleRate * host.info.getBpm().orFallback (120.0) / 60.0);
         }
 
         processor->processBlock (audio, midi);
@@ -92,7 +92,7 @@ struct GateRig
     }
 
     std::unique_ptr<KWProcessor> processor;
-    const double sampleRate;
+    const double hostSampleRate;
     bool reportLikeVst3Wrapper = false;
     Host host;
     juce::MidiBuffer midi;
