@@ -40,7 +40,6 @@ void writePicture (KWEditor& editor, const juce::String& name)
 
 TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
     KWProcessor processor;
     auto editor = std::unique_ptr<KWEditor> (dynamic_cast<KWEditor*> (processor.createEditor()));
     ASSERT_NE (editor, nullptr);
