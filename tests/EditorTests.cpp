@@ -272,6 +272,9 @@ TEST (Editor, TempoOverlayClampsWhatIsTyped)
         EXPECT_EQ (processor.playhead.bpm.load(), expected) << text;
         EXPECT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
     }
+
+    ASSERT_TRUE (slidesFinished (*editor));
+    EXPECT_LE (editor->tempoPanel.getBottom(), 0);
 }
 
 TEST (Editor, TwoEditorsOfTwoInstancesDoNotDisturbEachOther)

@@ -416,7 +416,9 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
         animateComponentTo (infoPanel, infoPanelBounds.withY (-infoPanelBounds.getHeight()), true);
     }
 
-    if (keep != KWExtraPanel::tempoPanel && isStandalone())
+    // The plug-ins open the tempo overlay only when told to from outside the header (whose
+    // tempo controls take no clicks there), but once open it must close like every other.
+    if (keep != KWExtraPanel::tempoPanel)
         animateComponentTo (tempoPanel, tempoPanelBounds.withY (-tempoPanelBounds.getHeight()), true);
 
     if (keep != KWExtraPanel::presetsPanel)
