@@ -164,6 +164,18 @@ TEST (Editor, ControlsAndModelShowTheSavedParameters)
     EXPECT_FLOAT_EQ (audio.getSample (1, 511), 0.5f);
 }
 
+TEST (Editor, GridsEditLocksWhenOpenedWithLockEditingOn)
+{
+    KWProcessor processor;
+    setParameter (processor, ids::keyLockAtt, 1.0f);
+    ASSERT_TRUE (processor.firstSequencer.lockStepsActive.load());
+
+    auto editor = openEditor (processor);
+    EXPECT_TRUE (editor->sequencerPanel.lockAndResetButtons.lockStepsButton->getToggleState());
+    EXPECT_TRUE (editor->sequencerPanel.firstGrid.lockMode);
+    EXPECT_TRUE (editor->sequencerPanel.secondGrid.lockMode);
+}
+
 TEST (Editor, AParameterChangeReachesTheModelOnceWithTheEditorOpen)
 {
     struct Counter : KWVolume::Listener

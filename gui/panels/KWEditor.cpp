@@ -70,9 +70,15 @@ KWEditor::KWEditor (KWProcessor& p)
 
     createAttachments();
 
+    // The grids edit as the lock button shows: an editor opened with lock editing on sets locks.
     const bool flowMode = manager.firstSequencer->flowModeActive.load();
-    sequencerPanel.firstGrid.setFlowModeActive (flowMode);
-    sequencerPanel.secondGrid.setFlowModeActive (flowMode);
+    const bool lockMode = manager.firstSequencer->lockStepsActive.load();
+
+    for (auto* grid : { &sequencerPanel.firstGrid, &sequencerPanel.secondGrid })
+    {
+        grid->setFlowModeActive (flowMode);
+        grid->lockMode = lockMode;
+    }
 
     const auto disintegration = manager.firstSequencer->disintegrationMode.load();
     if (disintegration == KWDisintegrationMode::disintegrationOn || disintegration == KWDisintegrationMode::growOn)
