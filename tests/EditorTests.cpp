@@ -49,6 +49,7 @@ TEST (Editor, RestoresTheStoredSize)
         { "width without height", 1000, {}, 1000, 144 },
         { "not 4:3", 1000, 600, 1000, 600 },
         { "beyond the limits", 9000, 9000, 4096, 2304 },
+        { "no numbers", "nan", "inf", 256, 144 },
     };
 
     for (const auto& c : cases)

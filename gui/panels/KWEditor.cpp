@@ -3,6 +3,8 @@
 #include "KWIdentifiers.h"
 #include "KWProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int slideMs = 150;
@@ -202,10 +204,18 @@ void KWEditor::restoreWindowSize()
 
     int width = defaultWidth, height = defaultHeight;
 
+    // The stored size comes from the host's project: a value that is no number reads as 0 and,
+    // like every size out of range, is brought inside the limits below.
+    const auto storedSize = [&sizeTree] (const juce::Identifier& key)
+    {
+        const auto v = (double) sizeTree.getProperty (key, 0);
+        return std::isfinite (v) ? (int) juce::jlimit (-1.0e6, 1.0e6, v) : 0;
+    };
+
     if (sizeTree.hasProperty (KWIdentifiers::windowsWidth))
     {
-        width = (int) (double) sizeTree.getProperty (KWIdentifiers::windowsWidth);
-        height = (int) (double) sizeTree.getProperty (KWIdentifiers::windowsHeight, 0);
+        width = storedSize (KWIdentifiers::windowsWidth);
+        height = storedSize (KWIdentifiers::windowsHeight);
     }
 
     setSize (width, height);
