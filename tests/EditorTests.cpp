@@ -245,6 +245,16 @@ TEST (Editor, SwitchesOverlays)
     EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
     ASSERT_TRUE (slidesFinished (e));
     EXPECT_EQ (e.settingsPanel.getX(), e.getWidth());
+
+    // An overlay chosen while the window collapses: the collapse ends at once and, being a
+    // resize, closes it; what is shown agrees with the manager.
+    manager.setCollapseState();
+    manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (e.getLocalBounds(), juce::Rectangle<int> (1024, 768));
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    EXPECT_EQ (e.presetsPanel.getX(), e.getWidth());
+    EXPECT_FALSE (e.maskButton.isVisible());
 }
 
 TEST (Editor, LearnModeStaysOnAcrossAnOverlaySwitch)

@@ -360,7 +360,13 @@ void KWEditor::cancelOwnOverlayAnimations()
 
 void KWEditor::extraPanelChanged (KWExtraPanel p)
 {
+    // Ending a collapse in progress resizes the editor, which closes the overlay through a
+    // nested call of this function; the overlay shown must stay the one the manager records.
     animator().cancelAnimation (this, true);
+
+    if (manager.currentExtraPanel.load() != p)
+        return;
+
     cancelOwnOverlayAnimations();
 
     hideOtherOverlays (p);
