@@ -1,44 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "KWDefaultLAF.h"
+#include "LookTestSupport.h"
+
+using namespace looktest;
 
 namespace
 {
     const juce::Colour stage (0xff808080);
 
-    /** Paints a component with the look onto an opaque mid-grey stage. */
     juce::Image snapshot (juce::Component& c, KWDefaultLAF& laf)
     {
-        c.setLookAndFeel (&laf);
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), false);
-
-        {
-            juce::Graphics g (image);
-            g.fillAll (stage);
-            c.paintEntireComponent (g, true);
-        }
-
-        c.setLookAndFeel (nullptr);
-        return image;
-    }
-
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> predicate)
-    {
-        int n = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (predicate (image.getPixelAt (x, y)))
-                    ++n;
-
-        return n;
-    }
-
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance
-            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+        return looktest::snapshot (c, laf, stage);
     }
 
     const juce::Colour green (KWColours::accent);

@@ -1,11 +1,30 @@
 #include <gtest/gtest.h>
 
+#include "KWBoxSliderLAF.h"
+#include "KWButtonMonoButtonLAF.h"
+#include "KWControlButtonLAF.h"
 #include "KWDefaultLAF.h"
+#include "KWDiceButtonLAF.h"
+#include "KWHeaderButtonLAF.h"
+#include "KWIncDecButtonsLAF.h"
+#include "KWInfinitySliderLAF.h"
+#include "KWListItemComboBoxLAF.h"
 #include "KWLookAndFeel.h"
+#include "KWMidiSwitchButtonLAF.h"
+#include "KWMoveSequenceButtonLAF.h"
+#include "KWPageButtonLAF.h"
+#include "KWPanelButtonLAF.h"
+#include "KWQuantizationComboLAF.h"
 #include "KWResources.h"
+#include "KWSettingsPanelLAF.h"
+#include "KWSliderControlLAF.h"
+#include "KWSplitButtonLAF.h"
+#include "KWTempoLabelLAF.h"
+#include "KWTempoSliderLAF.h"
+#include "LookTestSupport.h"
 
-// Renders every drawable, named, on the panel background, plus the default look's controls,
-// into one picture next to the test program (look-contact-sheet.png) for a person to look at.
+// Renders every drawable, named, on the panel background, plus every look's controls in each
+// state they draw differently (on the background they sit on in the editor), into one picture next to the test program (look-contact-sheet.png) for a person to look at.
 // It checks only that the sheet was written; the eye does the rest.
 
 namespace
@@ -227,10 +246,514 @@ namespace
     }
 }
 
+namespace
+{
+    // Where the controls live in the editor, so that each is judged on its real background.
+    const juce::Colour headerStage (KWColours::secondary);       // the top of the editor's gradient
+    const juce::Colour plateStage (KWColours::darkest);          // the sequencer plate, overlays
+    const juce::Colour panelStage (KWColours::panelBackground);  // the lower panels
+    const juce::Colour settingsStage (0xff2a2e33);               // the middle of the settings pages' gradient
+
+    /** Lays out captioned cells left to right, wrapping to a new line at the sheet's edge.
+        Every cell sits on a small plate of the colour its control is seen on. */
+    struct Shelf
+    {
+        juce::Graphics& g;
+        int y;
+        int x = margin;
+        int lineHeight = 0;
+
+        void newLine()
+        {
+            if (lineHeight > 0)
+                y += lineHeight + 14;
+
+            x = margin;
+            lineHeight = 0;
+        }
+
+        juce::Rectangle<int> place (int w, int h, const juce::String& caption, juce::Colour stage)
+        {
+            const auto captionWidth = juce::jmax (w, juce::Font (11.0f).getStringWidth (caption) + 8);
+
+            if (x + captionWidth > sheetWidth - margin)
+                newLine();
+
+            const juce::Rectangle<int> cell (x + (captionWidth - w) / 2, y, w, h);
+            g.setColour (stage);
+            g.fillRoundedRectangle (cell.expanded (6).toFloat(), 4.0f);
+            drawName (g, caption, { x, y + h + 8, captionWidth, 14 });
+
+            x += captionWidth + 22;
+            lineHeight = juce::jmax (lineHeight, h + 24);
+            return cell;
+        }
+
+        void put (juce::Component& c, const juce::String& caption, juce::Colour stage)
+        {
+            const auto cell = place (c.getWidth(), c.getHeight(), caption, stage);
+            paintComponentAt (g, c, cell.getX(), cell.getY());
+        }
+
+        int finish()
+        {
+            newLine();
+            return y + 10;
+        }
+    };
+
+    enum class State { normal, over, down, on, onDown, disabled };
+
+    const char* stateName (State s)
+    {
+        switch (s)
+        {
+            case State::normal:   return "normal";
+            case State::over:     return "over";
+            case State::down:     return "down";
+            case State::on:       return "on";
+            case State::onDown:   return "on, down";
+            case State::disabled: return "disabled";
+        }
+
+        return "";
+    }
+
+    void setButtonState (juce::Button& b, State s)
+    {
+        b.setEnabled (s != State::disabled);
+        b.setToggleState (s == State::on || s == State::onDown, juce::dontSendNotification);
+        b.setState (s == State::over ? juce::Button::buttonOver
+                  : (s == State::down || s == State::onDown) ? juce::Button::buttonDown
+                                                              : juce::Button::buttonNormal);
+    }
+
+    /** Paints one button with a look in every state. */
+    void putButtonStates (Shelf& shelf, juce::Button& b, juce::LookAndFeel& laf, const juce::String& name,
+                          juce::Colour stage,
+                          std::vector<State> states = { State::normal, State::over, State::down,
+                                                        State::on, State::onDown, State::disabled })
+    {
+        b.setLookAndFeel (&laf);
+
+        for (auto s : states)
+        {
+            setButtonState (b, s);
+            shelf.put (b, name + ", " + stateName (s), stage);
+        }
+
+        setButtonState (b, State::normal);
+        b.setLookAndFeel (nullptr);
+    }
+
+    int drawButtonLooks (juce::Graphics& g, int y)
+    {
+        drawHeading (g, "TEXT BUTTONS AND SWITCHES", y);
+        Shelf shelf { g, y };
+
+        KWPanelButtonLAF panelLaf;
+        juce::TextButton set ("SET");
+        set.setButtonText ("SET");
+        set.setSize (110, 36);
+        putButtonStates (shelf, set, panelLaf, "KWPanelButtonLAF", plateStage,
+                         { State::normal, State::over, State::down, State::disabled });
+
+        KWHeaderButtonLAF headerLaf, pressedLaf;
+        pressedLaf.pressedStyle = true;
+        juce::TextButton learn ("learn");
+        learn.setButtonText ("MIDI LEARN");
+        learn.setSize (130, 32);
+        putButtonStates (shelf, learn, headerLaf, "KWHeaderButtonLAF", headerStage);
+
+        juce::TextButton mono ("mono");
+        mono.setButtonText ("MONO");
+        mono.setSize (90, 32);
+        putButtonStates (shelf, mono, headerLaf, "KWHeaderButtonLAF MONO", headerStage,
+                         { State::normal, State::down, State::on });
+
+        juce::TextButton cc ("cc");
+        cc.setButtonText ("LEARN CC");
+        cc.setSize (110, 32);
+        putButtonStates (shelf, cc, pressedLaf, "KWHeaderButtonLAF pressed style", plateStage,
+                         { State::normal, State::down, State::on });
+
+        KWTempoLabelLAF tempoLaf;
+        juce::TextButton tempo ("tempo");
+        tempo.setButtonText ("120");
+        tempo.setSize (70, 30);
+        putButtonStates (shelf, tempo, tempoLaf, "KWTempoLabelLAF", headerStage,
+                         { State::normal, State::over, State::down });
+
+        KWSplitButtonLAF splitLaf, linkLaf;
+        linkLaf.link = true;
+        juce::TextButton split, link;
+        split.setSize (150, 26);
+        link.setSize (30, 26);
+        putButtonStates (shelf, split, splitLaf, "KWSplitButtonLAF", plateStage, { State::normal, State::on });
+        putButtonStates (shelf, link, linkLaf, "link", plateStage, { State::normal, State::on });
+
+        KWButtonMonoButtonLAF monoLaf;
+        juce::TextButton inputMode;
+        inputMode.setSize (120, 34);
+        putButtonStates (shelf, inputMode, monoLaf, "KWButtonMonoButtonLAF", settingsStage,
+                         { State::normal, State::on, State::down });
+
+        KWMidiSwitchButtonLAF switchLaf;
+        juce::TextButton midiSwitch;
+        midiSwitch.setSize (64, 30);
+        putButtonStates (shelf, midiSwitch, switchLaf, "KWMidiSwitchButtonLAF", plateStage,
+                         { State::normal, State::on, State::down });
+
+        KWDiceButtonLAF diceLaf;
+        juce::TextButton dice;
+        dice.setSize (70, 70);
+        putButtonStates (shelf, dice, diceLaf, "KWDiceButtonLAF", panelStage,
+                         { State::normal, State::over, State::down });
+
+        KWIncDecButtonsLAF incDecLaf;
+        juce::TextButton dec, inc;
+        dec.setName ("dec");
+        inc.setName ("inc");
+        dec.setSize (28, 34);
+        inc.setSize (28, 34);
+        putButtonStates (shelf, dec, incDecLaf, "dec", plateStage, { State::normal, State::down });
+        putButtonStates (shelf, inc, incDecLaf, "inc", plateStage, { State::normal, State::down });
+
+        return shelf.finish();
+    }
+
+    int drawImageButtonLooks (juce::Graphics& g, int y)
+    {
+        drawHeading (g, "IMAGE BUTTONS", y);
+        Shelf shelf { g, y };
+        auto& r = KWResources::getInstance();
+
+        KWControlButtonLAF plainLaf, highlightedLaf, outlineLaf;
+        highlightedLaf.highlighted = true;
+        outlineLaf.outlineWhenOn = true;
+
+        juce::DrawableButton direction ("direction", juce::DrawableButton::ImageFitted);
+        direction.setImages (r.forward_Arrow_off_svg.get(), nullptr, nullptr, nullptr, r.forward_Arrow_on_svg.get());
+        direction.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        direction.setSize (76, 40);
+        putButtonStates (shelf, direction, plainLaf, "KWControlButtonLAF", plateStage, { State::normal, State::on });
+        putButtonStates (shelf, direction, highlightedLaf, "highlighted", panelStage, { State::normal, State::on });
+        putButtonStates (shelf, direction, outlineLaf, "outline when on", plateStage, { State::normal, State::on });
+
+        KWHeaderButtonLAF headerLaf;
+        juce::DrawableButton settings ("settings", juce::DrawableButton::ImageFitted);
+        settings.setImages (r.settings_svg.get(), nullptr, r.settingsdown_svg.get());
+        settings.setSize (40, 40);
+        putButtonStates (shelf, settings, headerLaf, "KWHeaderButtonLAF images only", plateStage,
+                         { State::normal, State::down });
+
+        KWMoveSequenceButtonLAF leftLaf (true), rightLaf (false);
+        juce::TextButton moveLeft, moveRight;
+        moveLeft.setSize (96, 32);
+        moveRight.setSize (96, 32);
+        putButtonStates (shelf, moveLeft, leftLaf, "KWMoveSequenceButtonLAF left", plateStage, { State::normal, State::down });
+        putButtonStates (shelf, moveRight, rightLaf, "right", plateStage, { State::normal, State::down });
+
+        KWPageButtonLAF leftPage, rightPage, indicator;
+        rightPage.rightArrow = true;
+        indicator.pageIndicator = true;
+        juce::TextButton previous, next, page, squarePage;
+        previous.setSize (56, 56);
+        next.setSize (56, 56);
+        page.setSize (60, 26);
+        squarePage.setSize (34, 26);
+        putButtonStates (shelf, previous, leftPage, "KWPageButtonLAF", plateStage, { State::normal, State::down });
+        putButtonStates (shelf, next, rightPage, "right arrow", plateStage, { State::normal, State::down });
+        putButtonStates (shelf, page, indicator, "page indicator", plateStage, { State::normal, State::on });
+        putButtonStates (shelf, squarePage, indicator, "narrow indicator", plateStage, { State::normal, State::on });
+
+        return shelf.finish();
+    }
+
+    /** A bar slider set up the way the value boxes are: its value label covers it. */
+    void setUpValueBox (juce::Slider& s, double minimum, double maximum, int w, int h)
+    {
+        s.setSliderStyle (juce::Slider::LinearBarVertical);
+        s.setTextBoxStyle (juce::Slider::TextBoxLeft, false, w, h);
+        s.setRange (minimum, maximum, 1.0);
+        s.setSize (w, h);
+    }
+
+    /** Draws a combo box's menu with the box's look, laid out as the framework lays out the
+        menu of a box: items of the box's height, at least as wide as the box. */
+    void drawMenu (juce::Graphics& g, juce::LookAndFeel& laf, juce::Rectangle<int> under, const juce::ComboBox& box,
+                   int highlighted, const juce::String& sectionHeader = {})
+    {
+        const auto itemHeight = box.getHeight();
+        auto width = box.getWidth();
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+        {
+            int w = 0, h = 0;
+            laf.getIdealPopupMenuItemSize (box.getItemText (i), false, itemHeight, w, h);
+            width = juce::jmax (width, w);
+        }
+
+        const auto headerRows = sectionHeader.isNotEmpty() ? 1 : 0;
+        const auto border = 2;
+        const juce::Rectangle<int> menu (under.getX(), under.getBottom(), width,
+                                         (box.getNumItems() + headerRows) * itemHeight + 2 * border);
+
+        juce::Graphics::ScopedSaveState save (g);
+        g.setOrigin (menu.getPosition());
+        g.reduceClipRegion (0, 0, menu.getWidth(), menu.getHeight());
+        laf.drawPopupMenuBackground (g, menu.getWidth(), menu.getHeight());
+
+        int y = border;
+
+        if (headerRows > 0)
+        {
+            laf.drawPopupMenuSectionHeader (g, { 0, y, width, itemHeight }, sectionHeader);
+            y += itemHeight;
+        }
+
+        for (int i = 0; i < box.getNumItems(); ++i, y += itemHeight)
+            laf.drawPopupMenuItem (g, { 0, y, width, itemHeight }, false, true, i == highlighted,
+                                   box.getItemId (i) == box.getSelectedId(), false, box.getItemText (i), {},
+                                   nullptr, nullptr);
+    }
+
+    /** Puts a combo box closed, then open with its menu below it. */
+    void putComboStates (Shelf& shelf, juce::ComboBox& box, juce::LookAndFeel& laf, const juce::String& name,
+                         juce::Colour stage, int highlighted, const juce::String& sectionHeader = {})
+    {
+        box.setLookAndFeel (&laf);
+        shelf.put (box, name + ", closed", stage);
+
+        looktest::openCombo (box);
+        // One tall cell: the open box with its menu below it, the caption under the menu.
+        const auto menuHeight = (box.getNumItems() + (sectionHeader.isNotEmpty() ? 1 : 0)) * box.getHeight() + 4;
+        const auto cell = shelf.place (box.getWidth(), box.getHeight() + menuHeight, name + ", open", stage);
+        paintComponentAt (shelf.g, box, cell.getX(), cell.getY());
+        drawMenu (shelf.g, laf, cell.withHeight (box.getHeight()), box, highlighted, sectionHeader);
+        box.hidePopup();
+
+        box.setEnabled (false);
+        shelf.put (box, name + ", disabled", stage);
+        box.setEnabled (true);
+        box.setLookAndFeel (nullptr);
+    }
+
+    int drawComboLooks (juce::Graphics& g, int y)
+    {
+        drawHeading (g, "COMBO BOXES, MENUS AND SETTINGS", y);
+        Shelf shelf { g, y };
+
+        KWQuantizationComboLAF quantizationLaf;
+        juce::ComboBox quantization;
+        quantization.addItemList ({ "1/1", "1/2", "1/4", "1/8", "1/16", "1/32", "1/64",
+                                    "1/2T", "1/4T", "1/8T", "1/16T", "1/32T" }, 1);
+        quantization.setSelectedId (5, juce::dontSendNotification);
+        quantization.setSize (130, 34);
+        putComboStates (shelf, quantization, quantizationLaf, "KWQuantizationComboLAF", plateStage, 2);
+
+        KWListItemComboBoxLAF plainLaf, darkLaf, outlineLaf;
+        darkLaf.darkFill = true;
+        outlineLaf.outlineOnly = true;
+
+        juce::ComboBox slot;
+        for (int i = 1; i <= 8; ++i)
+            slot.addItem (juce::String (i), i);
+        slot.setSelectedId (3, juce::dontSendNotification);
+        slot.setSize (44, 22);
+        putComboStates (shelf, slot, plainLaf, "KWListItemComboBoxLAF", plateStage, 5);
+
+        juce::ComboBox channel;
+        for (int i = 1; i <= 6; ++i)
+            channel.addItem (juce::String (i), i);
+        channel.setSelectedId (1, juce::dontSendNotification);
+        channel.setSize (44, 22);
+        putComboStates (shelf, channel, darkLaf, "dark fill", settingsStage, 3);
+
+        juce::ComboBox cc;
+        cc.addItemList ({ "ALL", "1", "2", "3", "4" }, 1);
+        cc.setSelectedId (1, juce::dontSendNotification);
+        cc.setSize (70, 30);
+        putComboStates (shelf, cc, outlineLaf, "outline only", plateStage, 2);
+
+        KWSettingsPanelLAF settingsLaf;
+        juce::ComboBox device;
+        device.addItemList ({ "ALSA", "JACK" }, 1);
+        device.setSelectedId (1, juce::dontSendNotification);
+        device.setSize (300, 28);
+        putComboStates (shelf, device, settingsLaf, "KWSettingsPanelLAF", settingsStage, 1, "AUDIO DEVICE TYPE");
+
+        shelf.newLine();
+
+        juce::TextButton clear ("clear");
+        clear.setButtonText ("CLEAR ALL");
+        clear.setSize (130, 32);
+        putButtonStates (shelf, clear, settingsLaf, "KWSettingsPanelLAF", settingsStage,
+                         { State::normal, State::over, State::down, State::disabled });
+
+        shelf.newLine();
+
+        // Tick boxes as the MIDI input list draws them: a square of 0.75 of the row height
+        // ending at x = the row height, then the device name.
+        for (const auto& [ticked, enabled, caption] : { std::tuple<bool, bool, const char*> { true, true, "tick box, ticked" },
+                                                        { false, true, "tick box, not ticked" },
+                                                        { true, false, "tick box, ticked, disabled" } })
+        {
+            juce::Component row;
+            row.setSize (220, 22);
+            const auto cell = shelf.place (row.getWidth(), row.getHeight(), caption, settingsStage);
+            juce::Graphics::ScopedSaveState save (g);
+            g.setOrigin (cell.getPosition());
+            const auto tick = 0.75f * 22.0f;
+            settingsLaf.drawTickBox (g, row, 22.0f - tick, (22.0f - tick) / 2.0f, tick, tick, ticked, enabled, false, false);
+            g.setColour (juce::Colours::white.withAlpha (enabled ? 1.0f : 0.6f));
+            g.setFont (juce::Font (0.6f * 22.0f));
+            g.drawText ("Midi Through Port-0", 27, 0, 190, 22, juce::Justification::centredLeft, true);
+        }
+
+        shelf.newLine();
+
+        // At the sizes the device selector gives them: the type label beside its box, the
+        // MIDI label as tall as the input list it stands beside.
+        struct LabelCase { const char* text; int w, h; };
+
+        for (const auto& c : { LabelCase { "Audio device type:", 200, 24 }, LabelCase { "MIDI inputs:", 200, 180 } })
+        {
+            juce::Label label ({}, c.text);
+            label.setLookAndFeel (&settingsLaf);
+            label.setColour (juce::Label::textColourId, juce::Colours::white);
+            label.setJustificationType (juce::Justification::centredLeft);
+            label.setSize (c.w, c.h);
+            shelf.put (label, juce::String ("label \"") + c.text + "\"", settingsStage);
+            label.setLookAndFeel (nullptr);
+        }
+
+        for (const float level : { 0.0f, 0.3f, 0.5f, 1.0f })
+        {
+            const auto cell = shelf.place (140, 18, "level meter " + juce::String (level, 1), settingsStage);
+            juce::Graphics::ScopedSaveState save (g);
+            g.setOrigin (cell.getPosition());
+            g.reduceClipRegion (0, 0, cell.getWidth(), cell.getHeight());
+            settingsLaf.drawLevelMeter (g, cell.getWidth(), cell.getHeight(), level);
+        }
+
+        return shelf.finish();
+    }
+
+    int drawSliderLooks (juce::Graphics& g, int y)
+    {
+        drawHeading (g, "SLIDERS AND VALUE BOXES", y);
+        Shelf shelf { g, y };
+
+        // Density steps: the symbols 1..4, inside and outside the loop range.
+        for (const bool inRange : { true, false })
+        {
+            KWInfinitySliderLAF stepLaf;
+            stepLaf.compact = false;
+            stepLaf.symbolMode = true;
+            stepLaf.bright = inRange;
+            juce::Slider step;
+            setUpValueBox (step, 1.0, 4.0, 16, 34);
+            step.setLookAndFeel (&stepLaf);
+
+            for (int density = 1; density <= 4; ++density)
+            {
+                step.setValue (density, juce::dontSendNotification);
+                shelf.put (step, juce::String (density) + (inRange ? "" : " out"), plateStage);
+            }
+
+            step.setLookAndFeel (nullptr);
+        }
+
+        struct ValueBox { const char* name; bool compact; int value; juce::Colour stage; };
+
+        for (const auto& v : { ValueBox { "KWInfinitySliderLAF compact", true, 12, panelStage },
+                               ValueBox { "not compact", false, 64, plateStage } })
+        {
+            KWInfinitySliderLAF laf;
+            laf.compact = v.compact;
+            juce::Slider box;
+            setUpValueBox (box, 0.0, 99.0, 64, 34);
+            box.setTextBoxIsEditable (true);
+            box.setLookAndFeel (&laf);
+            box.setValue (v.value, juce::dontSendNotification);
+            shelf.put (box, v.name, v.stage);
+
+            // The same box while its value is typed in.
+            paintComponentAt (g, box, -1000, -1000);   // stores the bounds its editor is placed from
+
+            if (auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0)))
+            {
+                label->showEditor();
+                shelf.put (box, juce::String (v.name) + ", editing", v.stage);
+                label->hideEditor (true);
+            }
+
+            box.setLookAndFeel (nullptr);
+        }
+
+        {
+            KWBoxSliderLAF laf;
+            juce::Slider length;
+            setUpValueBox (length, 2.0, 64.0, 70, 34);
+            length.setTextBoxIsEditable (true);
+            length.setLookAndFeel (&laf);
+            length.setValue (16, juce::dontSendNotification);
+            shelf.put (length, "KWBoxSliderLAF", plateStage);
+            paintComponentAt (g, length, -1000, -1000);
+
+            if (auto* label = dynamic_cast<juce::Label*> (length.getChildComponent (0)))
+            {
+                label->showEditor();
+                shelf.put (length, "KWBoxSliderLAF, editing", plateStage);
+                label->hideEditor (true);
+            }
+
+            length.setLookAndFeel (nullptr);
+        }
+
+        shelf.newLine();
+
+        {
+            KWSliderControlLAF laf;
+            juce::Slider slider (juce::Slider::LinearBar, juce::Slider::NoTextBox);
+            slider.setRange (0.0, 1.0, 0.001);
+            slider.setSize (200, 28);
+            slider.setLookAndFeel (&laf);
+
+            for (const double value : { 0.0, 0.3, 1.0 })
+            {
+                slider.setValue (value, juce::dontSendNotification);
+                shelf.put (slider, "KWSliderControlLAF " + juce::String (value, 1), plateStage);
+            }
+
+            slider.setLookAndFeel (nullptr);
+        }
+
+        {
+            KWTempoSliderLAF laf;
+            juce::Slider tempo (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+            tempo.setRange (10.0, 900.0, 1.0);
+            tempo.setSize (150, 30);
+            tempo.setLookAndFeel (&laf);
+
+            for (const double bpm : { 10.0, 120.0, 455.0, 900.0 })
+            {
+                tempo.setValue (bpm, juce::dontSendNotification);
+                shelf.put (tempo, "KWTempoSliderLAF " + juce::String ((int) bpm), headerStage);
+            }
+
+            tempo.setLookAndFeel (nullptr);
+        }
+
+        return shelf.finish();
+    }
+}
+
 TEST (LookContactSheet, IsWrittenNextToTheTests)
 {
     KWDefaultLAF laf;
-    juce::Image sheet (juce::Image::ARGB, sheetWidth, 2200, true);
+    juce::Image sheet (juce::Image::ARGB, sheetWidth, 6000, true);
     int height = 0;
 
     {
@@ -241,6 +764,10 @@ TEST (LookContactSheet, IsWrittenNextToTheTests)
         y = drawArtwork (g, y + 10);
         y = drawFactoryPresets (g, y);
         y = drawDefaultLook (g, laf, y);
+        y = drawButtonLooks (g, y);
+        y = drawImageButtonLooks (g, y);
+        y = drawSliderLooks (g, y);
+        y = drawComboLooks (g, y);
         height = y + margin;
     }
 

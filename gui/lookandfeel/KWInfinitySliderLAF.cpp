@@ -59,41 +59,14 @@ void KWInfinitySliderLAF::drawLinearSlider (juce::Graphics& g, int, int, int, in
 
 void KWInfinitySliderLAF::drawLabel (juce::Graphics&, juce::Label& label)
 {
-    label.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
-
-    // Painting places the label: it sits over the drawn number, a little lower, so its editor
-    // lines up with the text it replaces. Nothing is drawn; only the editor ever shows.
-    label.setBounds (juce::roundToInt (lastBounds.getX()),
-                     juce::roundToInt (lastBounds.getY() + 0.15f * lastBounds.getHeight()),
-                     juce::roundToInt (lastBounds.getWidth()),
-                     juce::roundToInt (lastBounds.getHeight()));
+    placeValueBoxLabel (label, lastBounds);
 }
 
 void KWInfinitySliderLAF::fillTextEditorBackground (juce::Graphics& g, int, int height, juce::TextEditor& editor)
 {
-    if (editor.getJustificationType() != juce::Justification::centredTop)
-        editor.setJustification (juce::Justification::centredTop);
-
     // The box takes whole numbers only: keep the integer the typed text starts with.
     editor.setText (juce::String (editor.getText().getIntValue()), true);
 
-    const auto font = displayFont ((compact ? 0.35f : 0.42f) * lastBounds.getHeight());
-
-    if (editor.getFont() != font)
-        editor.applyFontToAllText (font);
-
-    editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    editor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
-    editor.setColour (juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
-    editor.setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
-
-    const auto h = (float) height;
-    const auto lh = lastBounds.getHeight();
-    const auto e = juce::jmax (0.0f, h - 0.3f * lh);
-
-    g.setColour (juce::Colour (compact ? 0xff131314u : 0xff0a0b0bu));
-    g.fillEllipse ((lastBounds.getWidth() - h) / 2.0f + lastBounds.getX() + 0.15f * lh,
-                   (lh - h) / 2.0f + lastBounds.getY() + 0.15f * lh,
-                   e,
-                   juce::jmax (0.0f, e - 0.05f * lh));
+    styleValueBoxEditor (editor, displayFont ((compact ? 0.35f : 0.42f) * lastBounds.getHeight()), juce::Colours::white);
+    fillValueBoxEditorEllipse (g, height, lastBounds, juce::Colour (compact ? KWColours::darkFill : KWColours::darkest));
 }

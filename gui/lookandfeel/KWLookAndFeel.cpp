@@ -41,3 +41,92 @@ void drawBox (juce::Graphics& g, juce::Rectangle<int> bounds, bool highlighted, 
     g.setColour (outline);
     g.drawRoundedRectangle (x, y, w, h, radius, (highlighted ? 10.0f : 6.0f) * h / 100.0f);
 }
+
+juce::Font textButtonFont (const juce::Component& button)
+{
+    return getCustomFont (0.40f * (float) button.getHeight(), 0.1f);
+}
+
+void getIdealMenuItemSize (juce::Font font, const juce::String& text, int standardMenuItemHeight,
+                           int& idealWidth, int& idealHeight)
+{
+    if (standardMenuItemHeight < 1)
+    {
+        idealHeight = juce::roundToInt (font.getHeight() * 1.3f);
+    }
+    else
+    {
+        const auto fittingHeight = (float) standardMenuItemHeight / 1.3f;
+
+        if (font.getHeight() > fittingHeight)
+            font.setHeight (juce::jlimit (0.1f, 10000.0f, fittingHeight));
+
+        idealHeight = standardMenuItemHeight;
+    }
+
+    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + idealHeight;
+}
+
+void placeValueBoxLabel (juce::Label& label, juce::Rectangle<float> lastBounds)
+{
+    label.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
+
+    // setBounds ignores unchanged bounds, so placing the label from its own paint settles at once.
+    label.setBounds (juce::roundToInt (lastBounds.getX()),
+                     juce::roundToInt (lastBounds.getY() + 0.15f * lastBounds.getHeight()),
+                     juce::roundToInt (lastBounds.getWidth()),
+                     juce::roundToInt (lastBounds.getHeight()));
+}
+
+void styleValueBoxEditor (juce::TextEditor& editor, const juce::Font& font, juce::Colour textColour)
+{
+    if (editor.getJustificationType() != juce::Justification::centredTop)
+        editor.setJustification (juce::Justification::centredTop);
+
+    // The text already in the editor keeps the colour it was typed in: recolour it together
+    // with the font whenever the colour changes.
+    const auto recolour = editor.findColour (juce::TextEditor::textColourId) != textColour;
+
+    editor.setColour (juce::TextEditor::textColourId, textColour);
+    editor.setColour (juce::TextEditor::highlightedTextColourId, textColour);
+    editor.setColour (juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
+    editor.setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
+
+    if (recolour || editor.getFont() != font)
+        editor.applyFontToAllText (font);
+}
+
+void fillValueBoxEditorEllipse (juce::Graphics& g, int editorHeight, juce::Rectangle<float> lastBounds, juce::Colour colour)
+{
+    const auto h = (float) editorHeight;
+    const auto lh = lastBounds.getHeight();
+    const auto e = juce::jmax (0.0f, h - 0.3f * lh);
+
+    g.setColour (colour);
+    g.fillEllipse ((lastBounds.getWidth() - h) / 2.0f + lastBounds.getX() + 0.15f * lh,
+                   (lh - h) / 2.0f + lastBounds.getY() + 0.15f * lh,
+                   e,
+                   juce::jmax (0.0f, e - 0.05f * lh));
+}
+
+juce::Rectangle<int> menuItemInnerArea (juce::Rectangle<int> itemArea)
+{
+    return { itemArea.getX() + 1, itemArea.getY() + 1,
+             juce::jmax (0, itemArea.getWidth() - 2), juce::jmax (0, itemArea.getHeight() - 2) };
+}
+
+juce::Rectangle<int> menuItemTextArea (juce::Rectangle<int> innerArea, int margin)
+{
+    return { innerArea.getX() + margin, innerArea.getY(),
+             juce::jmax (0, innerArea.getWidth() - 2 * margin), innerArea.getHeight() };
+}
+
+void drawChevron (juce::Graphics& g, float cx, float cy, float boxHeight, juce::Colour colour)
+{
+    const auto rise = 0.06f * boxHeight;
+    const auto arm = 0.15f * boxHeight;
+
+    g.setColour (colour);
+    g.drawLine (cx - arm, cy - rise, cx, cy + rise, 1.0f);
+    g.drawLine (cx + arm, cy - rise, cx, cy + rise, 1.0f);
+}

@@ -65,3 +65,41 @@ juce::Font getCustomFont (float height, float extraKerning);
     the pill, so callers draw their content after this call or wrap it in a saved state.
 */
 void drawBox (juce::Graphics& g, juce::Rectangle<int> bounds, bool highlighted, bool outlined);
+
+/** The font of the text buttons that size their text from their own height: 0.40 of the
+    button component's height, whatever height the framework passes. */
+juce::Font textButtonFont (const juce::Component& button);
+
+/** The ideal size of a popup-menu item shared by the combo-box looks, for a menu font.
+
+    Without a standard item height (below 1) the item is 1.3 font heights high; otherwise it
+    takes the standard height and the font shrinks, where needed, to fit 1.3 times into it.
+    The width is the text's width in that font plus the item height. Separators get no
+    special size. */
+void getIdealMenuItemSize (juce::Font menuFont, const juce::String& text, int standardMenuItemHeight,
+                           int& idealWidth, int& idealHeight);
+
+/** Places a value box's own label where the number is drawn (the bounds of the slider drawn
+    last), 15 % of their height lower so that its editor's text lines up with the number it
+    replaces, and hides the editing outline. The label itself is never drawn. */
+void placeValueBoxLabel (juce::Label& label, juce::Rectangle<float> lastBounds);
+
+/** Styles the text editor of a value box: text centred at the top, the given font and text
+    colour, a white caret and no shadow. Only values that differ are written, so calling this
+    while the editor paints never makes it paint again. */
+void styleValueBoxEditor (juce::TextEditor& editor, const juce::Font& font, juce::Colour textColour);
+
+/** Fills the ellipse behind a value box's editor text, sized from the editor's height and the
+    bounds of the slider drawn last. */
+void fillValueBoxEditorEllipse (juce::Graphics& g, int editorHeight, juce::Rectangle<float> lastBounds, juce::Colour colour);
+
+/** The inside of a popup-menu item, one pixel in from its top and left: (x + 1, y + 1,
+    w − 2, h − 2), sizes not below 0. */
+juce::Rectangle<int> menuItemInnerArea (juce::Rectangle<int> itemArea);
+
+/** The text box of a popup-menu item: the inner area with a margin on the left and right. */
+juce::Rectangle<int> menuItemTextArea (juce::Rectangle<int> innerArea, int margin);
+
+/** The thin downward chevron of the combo boxes, centred on (cx, cy), 0.3 of the box height
+    wide and 0.12 high, in lines one pixel thick. */
+void drawChevron (juce::Graphics& g, float cx, float cy, float boxHeight, juce::Colour colour);
