@@ -296,6 +296,7 @@ int main (int argc, char** argv)
     fflush (stdout);
 
     deadline = now() + timeout;
+    double nextNudge = now() + 1.0;
 
     while (now() < deadline)
     {
@@ -303,6 +304,21 @@ int main (int argc, char** argv)
         {
             XCloseDisplay (display);
             return exitCodeOf (status);
+        }
+
+        /* A toolkit may have read the request off the connection while it waited for a reply
+           of its own (JUCE does, while it paints) and then sleep on the idle connection until
+           the next event: on a desktop the next mouse movement comes soon, on a bare server
+           never. An empty expose of the window stands in for it once a second. */
+        if (now() >= nextNudge)
+        {
+            XEvent expose;
+            memset (&expose, 0, sizeof (expose));
+            expose.xexpose.type = Expose;
+            expose.xexpose.window = window;
+            XSendEvent (display, window, False, ExposureMask, &expose);
+            XFlush (display);
+            nextNudge = now() + 1.0;
         }
 
         usleep (50 * 1000);
