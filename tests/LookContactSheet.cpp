@@ -3,20 +3,30 @@
 #include "KWBoxSliderLAF.h"
 #include "KWButtonMonoButtonLAF.h"
 #include "KWControlButtonLAF.h"
+#include "KWDensityControlComponent.h"
+#include "KWDensitySequencerComponent.h"
 #include "KWDefaultLAF.h"
 #include "KWDiceButtonLAF.h"
+#include "KWDisintegrationComponent.h"
 #include "KWHeaderButtonLAF.h"
 #include "KWIncDecButtonsLAF.h"
 #include "KWInfinitySliderLAF.h"
 #include "KWListItemComboBoxLAF.h"
+#include "KWLockAndResetStepsButtons.h"
 #include "KWLookAndFeel.h"
 #include "KWMidiSwitchButtonLAF.h"
 #include "KWMoveSequenceButtonLAF.h"
 #include "KWPageButtonLAF.h"
 #include "KWPanelButtonLAF.h"
+#include "KWProcessor.h"
 #include "KWQuantizationComboLAF.h"
+#include "KWRangeBar.h"
 #include "KWResources.h"
+#include "KWSequencerMarkers.h"
+#include "KWSequencerSliders.h"
 #include "KWSettingsPanelLAF.h"
+#include "KWSliderBox.h"
+#include "TestMessageLoop.h"
 #include "KWSliderControlLAF.h"
 #include "KWSplitButtonLAF.h"
 #include "KWTempoLabelLAF.h"
@@ -785,4 +795,162 @@ TEST (LookContactSheet, IsWrittenNextToTheTests)
 
     EXPECT_GT (file.getSize(), 0);
     std::cout << "Contact sheet: " << file.getFullPathName() << std::endl;
+}
+
+namespace
+{
+    /** The widgets of the sequencer panel beside the step grid, on the plate they sit on, at the
+        sizes they take in a 1024 × 768 editor; above them a grid, its density lane, the beat
+        markers and the range bar stacked as in the panel, to judge how they line up. */
+    int drawSequencerWidgets (juce::Graphics& g, KWProcessor& processor, int y)
+    {
+        auto& manager = processor.manager;
+        auto& first = processor.firstSequencer;
+        drawHeading (g, "SEQUENCER WIDGETS", y);
+        Shelf shelf { g, y };
+
+        for (const auto& setting : { std::make_pair (32, KWNoteLength::sixteenth), std::make_pair (24, KWNoteLength::eighthTriplet) })
+        {
+            first.setSequencerLength (setting.first);
+            first.setQuantization (setting.second);
+
+            for (int i = 0; i < KWSequencer::numSteps; ++i)
+            {
+                const int density = 1 + (i * 7 / 3) % 4;
+                first.densitySteps[(size_t) i]->setDensity (density);
+                first.steps[(size_t) i]->setDensity (density);
+                first.steps[(size_t) i]->setValue ((float) ((i * 37) % 100) / 100.0f);
+            }
+
+            first.steps[5]->setLocked (true);
+            first.densitySteps[5]->setDisabled (true);
+            first.setRange (2, setting.first - 5);
+            testing_support::runMessageLoop (30);
+
+            // Widths and heights as the sequencer panel lays them out in a 1024 x 768 editor.
+            KWSequencerMarkers markers (&manager);
+            KWRangeBar bar;
+            KWSequencerSliders grid (&manager, false);
+            KWDensitySequencerComponent lane (&manager, &first, false);
+            bar.setStepsCount (setting.first, juce::dontSendNotification);
+            bar.setRange (2, setting.first - 5);
+            markers.setBounds (0, 0, 901, 33);
+            bar.setBounds (0, 44, 901, 30);
+            grid.numSteps = (std::uint8_t) setting.first;
+            grid.setBounds (0, 84, 901, 330);
+            lane.setBounds (0, 414, 901, 53);
+
+            juce::Component stack;
+            stack.setSize (901, 467);
+
+            for (auto* c : std::initializer_list<juce::Component*> { &markers, &bar, &grid, &lane })
+                stack.addAndMakeVisible (c);
+
+            shelf.put (stack, "markers, range bar 2.." + juce::String (setting.first - 5) + ", grid and density lane: "
+                                  + juce::String (setting.first) + " steps of " + quantizationNames[(int) setting.second],
+                       plateStage);
+            shelf.newLine();
+        }
+
+        for (const auto& range : { std::make_pair (0, 31), std::make_pair (4, 9), std::make_pair (20, 20) })
+        {
+            KWRangeBar bar;
+            bar.setStepsCount (32, juce::dontSendNotification);
+            bar.setRange (range.first, range.second);
+            bar.setSize (300, 30);
+            shelf.put (bar, "KWRangeBar " + juce::String (range.first) + ".." + juce::String (range.second) + " of 32", plateStage);
+        }
+
+        shelf.newLine();
+
+        {
+            KWSliderBox box (&first);
+            box.setSize (97, 46);
+
+            for (const int length : { 2, 32, 64 })
+            {
+                box.lengthSlider->setValue (length, juce::dontSendNotification);
+                shelf.put (box, "KWSliderBox " + juce::String (length), plateStage);
+            }
+
+            box.decButton->setState (juce::Button::buttonDown);
+            shelf.put (box, "KWSliderBox, dec down", plateStage);
+        }
+
+        {
+            KWDensityControlComponent density;
+            density.setSize (150, 46);
+
+            for (const int amount : { 0, 12, 32 })
+            {
+                density.densitySlider->setValue (amount, juce::dontSendNotification);
+                shelf.put (density, "KWDensityControlComponent " + juce::String (amount), plateStage);
+            }
+
+            density.resetButton->setState (juce::Button::buttonDown);
+            density.randomDensityButton->setState (juce::Button::buttonDown);
+            shelf.put (density, "both buttons down", plateStage);
+        }
+
+        shelf.newLine();
+
+        {
+            KWLockAndResetStepsButtons lockAndReset;
+            lockAndReset.setSize (97, 46);
+            shelf.put (lockAndReset, "KWLockAndResetStepsButtons", plateStage);
+            lockAndReset.lockStepsButton->setToggleState (true, juce::dontSendNotification);
+            lockAndReset.resetStepsButton->setState (juce::Button::buttonDown);
+            shelf.put (lockAndReset, "lock on, reset down", plateStage);
+        }
+
+        {
+            KWDisintegrationComponent disintegration;
+            disintegration.setSize (110, 46);
+            shelf.put (disintegration, "KWDisintegrationComponent", plateStage);
+            disintegration.disintegrationButton->setToggleState (true, juce::dontSendNotification);
+            shelf.put (disintegration, "disintegrate on", plateStage);
+            disintegration.disintegrationButton->setToggleState (false, juce::dontSendNotification);
+            disintegration.growButton->setToggleState (true, juce::dontSendNotification);
+            shelf.put (disintegration, "grow on", plateStage);
+        }
+
+        {
+            MarkPoint major, minor;
+            major.major = true;
+
+            for (auto* dot : { &major, &minor })
+            {
+                dot->setSize (28, 33);
+                shelf.put (*dot, dot->major ? "major beat" : "minor beat", plateStage);
+            }
+        }
+
+        return shelf.finish();
+    }
+}
+
+TEST (LookContactSheet, SequencerWidgetsAreWrittenNextToTheTests)
+{
+    KWProcessor processor;
+    juce::Image sheet (juce::Image::ARGB, sheetWidth, 2400, true);
+    int height = 0;
+
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (KWColours::panelBackground));
+        height = drawSequencerWidgets (g, processor, margin) + margin;
+    }
+
+    const auto cropped = sheet.getClippedImage ({ 0, 0, sheetWidth, juce::jmin (height, sheet.getHeight()) });
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getSiblingFile ("look-contact-sheet-sequencer-widgets.png");
+    file.deleteFile();
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (cropped, out));
+    }
+
+    EXPECT_GT (file.getSize(), 0);
 }

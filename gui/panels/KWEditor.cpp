@@ -162,6 +162,7 @@ void KWEditor::createAttachments()
 
     attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton, true);
     attachSlider (ids::densityCounterAtt, *sequencerPanel.densityControl.densitySlider, true);
+    sequencerPanel.densityControl.reapplyRange();
     attachSlider (ids::complexModeAtt, controlPanel.complexityComponent.complexitySlider, false);
     attachSlider (ids::motionAtt, controlPanel.motionSlider, true);
     attachButton (ids::byPassAtt, controlPanel.byPassComponent.switchButton, true);

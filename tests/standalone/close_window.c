@@ -21,6 +21,7 @@
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 
 #include <signal.h>
 #include <stdio.h>
@@ -296,7 +297,8 @@ int main (int argc, char** argv)
     fflush (stdout);
 
     deadline = now() + timeout;
-    double nextNudge = now() + 1.0;
+    double nextNudge = now() + 2.0;
+    Atom nudge = XInternAtom (display, "_MORVANE_CLOSE_NUDGE", False);
 
     while (now() < deadline)
     {
@@ -306,19 +308,16 @@ int main (int argc, char** argv)
             return exitCodeOf (status);
         }
 
-        /* A toolkit may have read the request off the connection while it waited for a reply
-           of its own (JUCE does, while it paints) and then sleep on the idle connection until
-           the next event: on a desktop the next mouse movement comes soon, on a bare server
-           never. An empty expose of the window stands in for it once a second. */
-        if (now() >= nextNudge)
+        /* Xlib may read the request into its queue while the toolkit is busy with another call,
+           and the toolkit's loop only looks again when its connection has more to read; on a
+           bare X server nothing else ever arrives. A property change on the window is that
+           something, as any pointer motion would be on a desktop. */
+        if (now() > nextNudge)
         {
-            XEvent expose;
-            memset (&expose, 0, sizeof (expose));
-            expose.xexpose.type = Expose;
-            expose.xexpose.window = window;
-            XSendEvent (display, window, False, ExposureMask, &expose);
-            XFlush (display);
-            nextNudge = now() + 1.0;
+            unsigned char one = 1;
+            XChangeProperty (display, window, nudge, XA_INTEGER, 8, PropModeReplace, &one, 1);
+            XSync (display, False);
+            nextNudge = now() + 2.0;
         }
 
         usleep (50 * 1000);
