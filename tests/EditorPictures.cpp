@@ -2,10 +2,12 @@
 
 #include "KWEditor.h"
 #include "KWProcessor.h"
+#include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
 
 // Renders the editor, headless, into PNG files next to the test program (editor-*.png) for a
-// person to look at: the default size, collapsed, every overlay open and learn mode on. It
+// person to look at: the default size, collapsed, every overlay open, learn mode on,
+// and the panels in mono mode with their other settings. It
 // checks only that each picture was written; the eye does the rest.
 
 namespace
@@ -40,7 +42,17 @@ void writePicture (KWEditor& editor, const juce::String& name)
 
 TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
+    PresetsTestFolder presetsFolder;
+    const KWPresetsFile::ScopedDefaultFolder useTestPresets (presetsFolder.folder);
     KWProcessor processor;
+
+    // A few user presets, five of them on quick slots, the last one loaded.
+    auto& state = processor.manager.state;
+    for (auto name : { "Deep_Pulse", "Offbeat.Chop", "Half-Time", "Stutter_16ths" })
+        state.savePreset (name, 0);
+    for (auto slot : { 0, 1, 4, 7, 12 })
+        state.addQuickPreset (slot);
     auto editor = std::unique_ptr<KWEditor> (dynamic_cast<KWEditor*> (processor.createEditor()));
     ASSERT_NE (editor, nullptr);
 
@@ -61,10 +73,34 @@ TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
         writePicture (*editor, overlay.name);
     }
 
+    // A refused name, and the factory presets' second page.
+    processor.manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    editor->presetsPanel.nameEditor->setText ("two words", false);
+    editor->presetsPanel.saveClicked();
+    writePicture (*editor, "presets-alert");
+
+    processor.manager.setCurrenExtraPanel (KWExtraPanel::factoryPresetsPanel);
+    editor->factoryPresetsPanel.setPage (1);
+    writePicture (*editor, "factory-presets-page-2");
+    editor->factoryPresetsPanel.setPage (0);
+
     processor.manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
     processor.manager.setMidiLearnActive (true, true);
     writePicture (*editor, "learn");
     processor.manager.setMidiLearnActive (false, true);
+
+    // The other face of the panels: one sequence, pulse steps, complex dice, ping-pong,
+    // bypassed, renewal and grow running.
+    for (const auto& [id, value] : { std::pair<juce::String, float> { "SplitActiveButtonAtt", 0.0f }, { "flowModeAtt", 0.0f },
+                                     { "complexModeAtt", 2.0f }, { "motionAtt", 2.0f }, { "byPassAtt", 0.0f },
+                                     { "InfinityButtonAtt", 1.0f }, { "shuffleAtt", 0.35f } })
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    editor->sequencerPanel.disintegrationControls.growButton->triggerClick();
+    writePicture (*editor, "mono");
 
     editor->setSize (KWEditor::collapsedWidth, KWEditor::collapsedHeight);
     writePicture (*editor, "collapsed");
