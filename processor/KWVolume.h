@@ -13,8 +13,9 @@ class KWManager;
     flag of the standalone settings page.
 
     The audio callback reads the values once per block without a lock; they are atomics, so a
-    change counts from the next block and no read is torn. The setters are serialised by their
-    own lock; every notification reads the value current at delivery.
+    change counts from the next block and no read is torn. The setters exchange the value
+    lock-free (a MIDI-learn setter on the audio thread never waits) and announce only a real
+    change; every notification reads the value current at delivery.
 */
 class KWVolume
 {
@@ -75,7 +76,6 @@ public:
     std::atomic<bool> byPassActive { true };
     std::atomic<bool> byPassAcross { false };
     std::atomic<bool> stereoMode { true };
-    juce::CriticalSection lock;
     KWListenerList<Listener> listeners;
 
 private:
