@@ -1,0 +1,49 @@
+#pragma once
+
+#include "KWAudioDeviceComponent.h"
+#include "KWButtonMonoButtonLAF.h"
+#include "KWManager.h"
+#include "KWSettingsPanelLAF.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce { class KWStandalonePluginHolder; }
+
+/** The standalone program's settings page, scrolled inside the settings overlay: the input
+    MONO/STEREO switch, the audio and MIDI device selector on the program's device manager and
+    the MIDI controller list. */
+class KWStandaloneSettingsPanel : public juce::Component,
+                                  private KWVolume::Listener
+{
+public:
+    explicit KWStandaloneSettingsPanel (KWManager&);
+    ~KWStandaloneSettingsPanel() override;
+
+    void resized() override;
+
+    /** Shows the model's input-mono flag on the switch, without notification. */
+    void refreshInputMono();
+
+    KWButtonMonoButtonLAF monoButtonLAF;
+    KWSettingsPanelLAF settingsLAF;
+
+    /** The list of learned MIDI controllers; an empty placeholder until that list exists. */
+    std::unique_ptr<juce::Component> ccMappingList;
+    std::unique_ptr<juce::TextButton> inputMonoButton;
+    KWManager& manager;
+    KWVolume* const volume;
+
+    /** The program's plug-in holder, found through its main window; null when there is none. */
+    juce::KWStandalonePluginHolder* pluginHolder = nullptr;
+
+    /** Built only in the standalone program, on the holder's device manager. */
+    std::unique_ptr<juce::KWAudioDeviceComponent> deviceComponent;
+    std::unique_ptr<juce::Label> inputLabel;
+
+private:
+    void inputMonoChanged (bool) override {}
+
+    const bool isStandalone;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWStandaloneSettingsPanel)
+};

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Photographs the standalone program on a virtual X display, as a user sees it on a first start
+# on a machine without a sound card: the main window with the muted-input bar, the settings
+# page, and the main window after "UNMUTE INPUT". The pictures go into build/pictures/
+# (or $MORVANE_BUILD_DIR/pictures/).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${MORVANE_BUILD_DIR:-$root/build}"
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" >/dev/null
+
+out="$build/pictures"
+mkdir -p "$out"
+
+# A fresh home: a first start, with neither the user's settings nor their presets.
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+
+HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    "$build/tests/standalone/morvane_close_window" "" 60 \
+    "$build/tests/standalone/morvane_standalone_pictures" "$out"

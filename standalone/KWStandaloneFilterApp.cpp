@@ -1,0 +1,63 @@
+#include "KWStandaloneFilterApp.h"
+
+KWStandaloneFilterApp::KWStandaloneFilterApp()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    appProperties.setStorageParameters (getSettingsOptions());
+}
+
+juce::PropertiesFile::Options KWStandaloneFilterApp::getSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Morvane";
+    options.filenameSuffix = ".settings";
+    options.folderName = "";
+    options.osxLibrarySubFolder = "Application Support";
+    return options;
+}
+
+const juce::String KWStandaloneFilterApp::getApplicationName() { return "Morvane"; }
+const juce::String KWStandaloneFilterApp::getApplicationVersion() { return "1.1.3"; }
+bool KWStandaloneFilterApp::moreThanOneInstanceAllowed() { return true; }
+void KWStandaloneFilterApp::anotherInstanceStarted (const juce::String&) {}
+
+juce::KWStandaloneFilterWindow* KWStandaloneFilterApp::createWindow()
+{
+    return new juce::KWStandaloneFilterWindow (getApplicationName(),
+                                               juce::LookAndFeel::getDefaultLookAndFeel()
+                                                   .findColour (juce::ResizableWindow::backgroundColourId),
+                                               appProperties.getUserSettings(),
+                                               false);
+}
+
+void KWStandaloneFilterApp::initialise (const juce::String&)
+{
+    mainWindow.reset (createWindow());
+    mainWindow->setVisible (true);
+}
+
+void KWStandaloneFilterApp::shutdown()
+{
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+}
+
+void KWStandaloneFilterApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        if (auto* holder = mainWindow->getPluginHolder())
+            holder->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        juce::Timer::callAfterDelay (100, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
+    quit();
+}

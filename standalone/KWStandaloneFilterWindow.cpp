@@ -1,0 +1,223 @@
+#include "KWStandaloneFilterWindow.h"
+#include "KWPanelButtonLAF.h"
+
+namespace juce
+{
+
+//==============================================================================
+/** The window's content: the editor, with the mute bar above it while the input is muted. */
+class KWStandaloneFilterWindow::MainContentComponent : public Component,
+                                                       private Value::Listener,
+                                                       private Button::Listener,
+                                                       private ComponentListener
+{
+public:
+    explicit MainContentComponent (KWStandaloneFilterWindow& filterWindow)
+        : owner (filterWindow), notification (this)
+    {
+        auto* holder = owner.getPluginHolder();
+
+        if (holder->processor->hasEditor())
+            editor.reset (holder->processor->createEditorIfNeeded());
+        else
+            editor = std::make_unique<GenericAudioProcessorEditor> (*holder->processor);
+
+        if (editor != nullptr)
+        {
+            editor->addComponentListener (this);
+            componentMovedOrResized (*editor, false, true);
+            addAndMakeVisible (editor.get());
+        }
+
+        addChildComponent (notification);
+
+        if (holder->processorHasPotentialFeedbackLoop)
+        {
+            holder->shouldMuteInput.addListener (this);
+            shouldShowNotification = (bool) holder->shouldMuteInput.getValue();
+        }
+
+        inputMutedChanged (shouldShowNotification);
+    }
+
+    ~MainContentComponent() override
+    {
+        if (editor != nullptr)
+        {
+            editor->removeComponentListener (this);
+
+            if (auto* holder = owner.getPluginHolder())
+                holder->processor->editorBeingDeleted (editor.get());
+
+            editor = nullptr;
+        }
+
+        if (auto* holder = owner.getPluginHolder())
+            holder->shouldMuteInput.removeListener (this);
+    }
+
+    void paint (Graphics& g) override
+    {
+        g.fillAll (Colours::black);
+    }
+
+    void resized() override
+    {
+        auto r = getLocalBounds();
+
+        if (shouldShowNotification)
+            notification.setBounds (r.removeFromTop (notificationHeight));
+
+        if (editor != nullptr)
+        {
+            // The editor may be scaled: its bounds are in its own coordinates.
+            const auto area = editor->getLocalArea (this, r);
+            const auto origin = r.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+            editor->setBounds (area.withPosition (origin.toInt()));
+        }
+    }
+
+private:
+    //==============================================================================
+    class NotificationArea : public Component
+    {
+    public:
+        explicit NotificationArea (Button::Listener* listener)
+        {
+            setOpaque (true);
+
+            messageLabel.setText ("Audio input is muted to avoid feedback loop", dontSendNotification);
+            messageLabel.setColour (Label::textColourId, Colours::white);
+            unmuteButton.setButtonText ("UNMUTE INPUT");
+            unmuteButton.addListener (listener);
+            unmuteButton.setLookAndFeel (&unmuteButtonLAF);
+
+            addAndMakeVisible (messageLabel);
+            addAndMakeVisible (unmuteButton);
+        }
+
+        ~NotificationArea() override
+        {
+            unmuteButton.setLookAndFeel (nullptr);
+        }
+
+        void paint (Graphics& g) override
+        {
+            g.fillAll (Colour (0xff1b1c1f));
+        }
+
+        void resized() override
+        {
+            auto r = getLocalBounds().reduced (5);
+            unmuteButton.setBounds (r.removeFromRight (jmin (100, r.getWidth())));
+            messageLabel.setBounds (r);
+        }
+
+        Label messageLabel { "notification" };
+        TextButton unmuteButton;
+        KWPanelButtonLAF unmuteButtonLAF;
+    };
+
+    //==============================================================================
+    void valueChanged (Value& value) override
+    {
+        inputMutedChanged ((bool) value.getValue());
+    }
+
+    void buttonClicked (Button*) override
+    {
+        if (auto* holder = owner.getPluginHolder())
+            holder->setInputMuted (false);
+    }
+
+    void componentMovedOrResized (Component&, bool, bool) override
+    {
+        if (editor != nullptr)
+        {
+            const auto rect = getSizeToContainEditor();
+            setSize (rect.getWidth(), rect.getHeight() + (shouldShowNotification ? notificationHeight : 0));
+        }
+    }
+
+    void inputMutedChanged (bool newInputMutedValue)
+    {
+        shouldShowNotification = newInputMutedValue;
+        notification.setVisible (shouldShowNotification);
+
+        if (editor != nullptr)
+            componentMovedOrResized (*editor, false, true);
+    }
+
+    Rectangle<int> getSizeToContainEditor() const
+    {
+        if (editor != nullptr)
+            return getLocalArea (editor.get(), editor->getLocalBounds());
+
+        return {};
+    }
+
+    KWStandaloneFilterWindow& owner;
+    NotificationArea notification;
+    std::unique_ptr<AudioProcessorEditor> editor;
+    bool shouldShowNotification = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};
+
+//==============================================================================
+KWStandaloneFilterWindow::KWStandaloneFilterWindow (const String& title,
+                                                    Colour backgroundColour,
+                                                    PropertySet* settingsToUse,
+                                                    bool takeOwnershipOfSettings,
+                                                    const String& preferredDefaultDeviceName,
+                                                    const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
+                                                    const Array<KWStandalonePluginHolder::PluginInOuts>& constrainToConfiguration,
+                                                    bool autoOpenMidiDevices)
+    : KWStandaloneFilterWindowBase (title, backgroundColour,
+                                    DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+{
+    setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
+    setUsingNativeTitleBar (false);
+
+    pluginHolder = std::make_unique<KWStandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings,
+                                                               preferredDefaultDeviceName, preferredSetupOptions,
+                                                               constrainToConfiguration, autoOpenMidiDevices);
+
+    setContentOwned (new MainContentComponent (*this), true);
+
+    auto* settings = pluginHolder->settings.get();
+    const auto x = settings != nullptr ? KWStandalonePluginHolder::readInt (*settings, "windowX", unsetPosition) : unsetPosition;
+    const auto y = settings != nullptr ? KWStandalonePluginHolder::readInt (*settings, "windowY", unsetPosition) : unsetPosition;
+
+    if (x != unsetPosition && y != unsetPosition)
+        setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+    else
+        centreWithSize (getWidth(), getHeight());
+}
+
+KWStandaloneFilterWindow::~KWStandaloneFilterWindow()
+{
+    if (pluginHolder->settings != nullptr)
+    {
+        pluginHolder->settings->setValue ("windowX", getX());
+        pluginHolder->settings->setValue ("windowY", getY());
+    }
+
+    // No block may reach the processor once its editor starts going away.
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+void KWStandaloneFilterWindow::resized()
+{
+    DocumentWindow::resized();
+}
+
+void KWStandaloneFilterWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    JUCEApplicationBase::quit();
+}
+
+} // namespace juce

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "KWStandalonePluginHolder.h"
+#include "KWStandaloneWindowBase.h"
+
+namespace juce
+{
+
+/** The standalone program's main window: owns the plug-in holder, shows the processor's editor
+    and, while the audio input is muted, a bar above it whose button unmutes the input. Its
+    title bar has the minimise and close buttons only. It remembers its position in the
+    settings file ("windowX", "windowY"). */
+class KWStandaloneFilterWindow : public KWStandaloneFilterWindowBase
+{
+public:
+    KWStandaloneFilterWindow (const String& title,
+                              Colour backgroundColour,
+                              PropertySet* settingsToUse,
+                              bool takeOwnershipOfSettings,
+                              const String& preferredDefaultDeviceName = String(),
+                              const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions = nullptr,
+                              const Array<KWStandalonePluginHolder::PluginInOuts>& constrainToConfiguration = {},
+                              bool autoOpenMidiDevices = false);
+
+    /** Stores the position, stops playing, deletes the editor, then the holder. */
+    ~KWStandaloneFilterWindow() override;
+
+    void resized() override;
+
+    /** Stores the processor state and quits the program. */
+    void closeButtonPressed() override;
+
+    KWStandalonePluginHolder* getPluginHolder() override { return pluginHolder.get(); }
+
+    /** The height of the bar shown above the editor while the input is muted. */
+    static constexpr int notificationHeight = 30;
+
+    /** The value a missing stored coordinate reads as; either one at this value centres the
+        window. */
+    static constexpr int unsetPosition = -100;
+
+    std::unique_ptr<KWStandalonePluginHolder> pluginHolder;
+
+private:
+    class MainContentComponent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWStandaloneFilterWindow)
+};
+
+} // namespace juce

@@ -1,0 +1,269 @@
+#include "KWStandalonePluginHolder.h"
+
+namespace juce
+{
+
+namespace
+{
+    constexpr double defaultSampleRate = 44100.0;
+    constexpr int defaultBlockSize = 512;
+
+    // The silence is made at least this long, so that a device delivering a block longer than
+    // the buffer size it announced still gets silence rather than its input.
+    constexpr int minimumSilenceLength = 8192;
+}
+
+KWStandalonePluginHolder::KWStandalonePluginHolder (PropertySet* settingsToUse,
+                                                    bool takeOwnershipOfSettings,
+                                                    const String& preferredDefaultDeviceName,
+                                                    const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
+                                                    const Array<PluginInOuts>& channels,
+                                                    bool shouldAutoOpenMidiDevices)
+    : settings (settingsToUse, takeOwnershipOfSettings),
+      channelConfiguration (channels),
+      shouldMuteInput (var (true)),
+      preferredDefaultDeviceNameToUse (preferredDefaultDeviceName),
+      preferredSetup (preferredSetupOptions != nullptr
+                          ? std::make_unique<AudioDeviceManager::AudioDeviceSetup> (*preferredSetupOptions)
+                          : nullptr),
+      autoOpenMidiDevices (shouldAutoOpenMidiDevices)
+{
+    shouldMuteInput.addListener (this);
+
+    createPlugin();
+
+    const auto inChannels = getNumInputChannels();
+    const auto outChannels = getNumOutputChannels();
+    processorHasPotentialFeedbackLoop = inChannels > 0 && outChannels > 0;
+
+    init (inChannels > 0, preferredDefaultDeviceName);
+}
+
+KWStandalonePluginHolder::~KWStandalonePluginHolder()
+{
+    stopTimer();
+
+    deletePlugin();
+    saveAudioDeviceState();
+
+    deviceManager.removeMidiInputDeviceCallback ({}, &player);
+    deviceManager.removeAudioCallback (this);
+    shouldMuteInput.removeListener (this);
+}
+
+//==============================================================================
+void KWStandalonePluginHolder::createPlugin()
+{
+    AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Standalone);
+    processor.reset (createPluginFilter());
+    AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+
+    jassert (processor != nullptr);
+
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails (defaultSampleRate, defaultBlockSize);
+}
+
+void KWStandalonePluginHolder::deletePlugin()
+{
+    stopPlaying();
+    processor = nullptr;
+}
+
+void KWStandalonePluginHolder::stopPlaying()
+{
+    player.setProcessor (nullptr);
+}
+
+int KWStandalonePluginHolder::getNumInputChannels() const
+{
+    if (processor == nullptr)
+        return 0;
+
+    return channelConfiguration.isEmpty() ? processor->getMainBusNumInputChannels()
+                                          : channelConfiguration[0].numIns;
+}
+
+int KWStandalonePluginHolder::getNumOutputChannels() const
+{
+    if (processor == nullptr)
+        return 0;
+
+    return channelConfiguration.isEmpty() ? processor->getMainBusNumOutputChannels()
+                                          : channelConfiguration[0].numOuts;
+}
+
+//==============================================================================
+void KWStandalonePluginHolder::init (bool enableAudioInput, const String& preferredDefaultDeviceName)
+{
+    deviceManager.addAudioCallback (this);
+    deviceManager.addMidiInputDeviceCallback ({}, &player);
+
+    reloadAudioDeviceState (enableAudioInput, preferredDefaultDeviceName, preferredSetup.get());
+    restorePluginState();
+
+    player.setProcessor (processor.get());
+
+    if (autoOpenMidiDevices)
+        startTimer (500);
+}
+
+void KWStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,
+                                                       const String& preferredDefaultDeviceName,
+                                                       const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions)
+{
+    std::unique_ptr<XmlElement> savedState;
+
+    if (settings != nullptr)
+    {
+        savedState = settings->getXmlValue ("audioSetup");
+
+        // A foreign element would be taken for a device setup with every field missing.
+        if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
+            savedState = nullptr;
+
+        // A damaged flag must not unmute: the input starts muted against feedback.
+        setInputMuted (readBool (*settings, "shouldMuteInput", true));
+    }
+
+    const auto totalInChannels = getNumInputChannels();
+    const auto totalOutChannels = getNumOutputChannels();
+
+    // The error text is not shown here: the settings page shows device errors.
+    deviceManager.initialise (enableAudioInput ? totalInChannels : 0,
+                              totalOutChannels,
+                              savedState.get(),
+                              true,
+                              preferredDefaultDeviceName,
+                              preferredSetupOptions);
+}
+
+bool KWStandalonePluginHolder::readBool (const PropertySet& set, StringRef key, bool defaultValue)
+{
+    const auto text = set.getValue (key).trim();
+
+    if (text.equalsIgnoreCase ("true"))
+        return true;
+
+    if (text.equalsIgnoreCase ("false"))
+        return false;
+
+    if (text.isNotEmpty() && text.containsOnly ("-0123456789"))
+        return text.getIntValue() != 0;
+
+    return defaultValue;
+}
+
+int KWStandalonePluginHolder::readInt (const PropertySet& set, StringRef key, int defaultValue)
+{
+    const auto text = set.getValue (key).trim();
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+    if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+        return defaultValue;
+
+    return text.getIntValue();
+}
+
+void KWStandalonePluginHolder::restorePluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+
+    MemoryBlock data;
+
+    if (data.fromBase64Encoding (settings->getValue (stateKey)) && data.getSize() > 0)
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+}
+
+void KWStandalonePluginHolder::saveAudioDeviceState()
+{
+    if (settings == nullptr)
+        return;
+
+    auto xml = deviceManager.createStateXml();
+    settings->setValue ("audioSetup", xml.get());
+    settings->setValue ("shouldMuteInput", (bool) shouldMuteInput.getValue());
+}
+
+void KWStandalonePluginHolder::savePluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+
+    MemoryBlock data;
+    processor->getStateInformation (data);
+    settings->setValue (stateKey, data.toBase64Encoding());
+}
+
+void KWStandalonePluginHolder::setInputMuted (bool shouldMute)
+{
+    inputMuted.store (shouldMute, std::memory_order_relaxed);
+    shouldMuteInput = shouldMute;
+}
+
+void KWStandalonePluginHolder::valueChanged (Value& value)
+{
+    // Whoever sets the value, the audio thread follows it.
+    if (value.refersToSameSourceAs (shouldMuteInput))
+        inputMuted.store ((bool) shouldMuteInput.getValue(), std::memory_order_relaxed);
+}
+
+//==============================================================================
+void KWStandalonePluginHolder::audioDeviceAboutToStart (AudioIODevice* device)
+{
+    const auto activeInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    emptyBuffer.setSize (activeInputs, jmax (device->getCurrentBufferSizeSamples(), minimumSilenceLength));
+    emptyBuffer.clear();
+
+    player.audioDeviceAboutToStart (device);
+    player.setMidiOutput (deviceManager.getDefaultMidiOutput());
+}
+
+void KWStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                                                 int numInputChannels,
+                                                                 float* const* outputChannelData,
+                                                                 int numOutputChannels,
+                                                                 int numSamples,
+                                                                 const AudioIODeviceCallbackContext& context)
+{
+    if (inputMuted.load (std::memory_order_relaxed) && numInputChannels > 0)
+    {
+        if (numInputChannels > emptyBuffer.getNumChannels() || numSamples > emptyBuffer.getNumSamples())
+        {
+            // More input than the device announced: never let it through unmuted.
+            for (int i = 0; i < numOutputChannels; ++i)
+                if (outputChannelData[i] != nullptr)
+                    FloatVectorOperations::clear (outputChannelData[i], numSamples);
+
+            return;
+        }
+
+        emptyBuffer.clear();
+        player.audioDeviceIOCallbackWithContext (emptyBuffer.getArrayOfReadPointers(), numInputChannels,
+                                                 outputChannelData, numOutputChannels, numSamples, context);
+        return;
+    }
+
+    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels,
+                                             outputChannelData, numOutputChannels, numSamples, context);
+}
+
+void KWStandalonePluginHolder::audioDeviceStopped()
+{
+    player.setMidiOutput (nullptr);
+    player.audioDeviceStopped();
+    emptyBuffer.setSize (0, 0);
+}
+
+//==============================================================================
+void KWStandalonePluginHolder::timerCallback()
+{
+    // Only runs when the MIDI inputs are to be opened automatically: enables every input that
+    // is not enabled yet.
+    for (const auto& input : MidiInput::getAvailableDevices())
+        if (! deviceManager.isMidiInputDeviceEnabled (input.identifier))
+            deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
+}
+
+} // namespace juce

@@ -1,0 +1,70 @@
+// Runs the standalone program's own application on the current X display and photographs the
+// whole screen with ImageMagick's import: the first start with the input muted, the settings
+// page, the settings page with a (fake) sound card chosen, and the main window once the input
+// is unmuted. Then quits.
+//
+// usage: morvane_standalone_pictures <output folder>
+
+#include "FakeAudioDevices.h"
+#include "KWProcessor.h"
+#include "KWStandaloneFilterApp.h"
+
+namespace
+{
+class PicturesApp : public KWStandaloneFilterApp
+{
+public:
+    void initialise (const juce::String& commandLine) override
+    {
+        KWStandaloneFilterApp::initialise (commandLine);
+        folder = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.unquoted().trim());
+        folder.createDirectory();
+
+        after (1500, [this] { photograph ("standalone-muted.png"); });
+        after (2500, [this] { processor().manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel); });
+        after (4000, [this] { photograph ("standalone-settings.png"); });
+        after (4500, [this]
+        {
+            auto& devices = mainWindow->getPluginHolder()->deviceManager;
+            devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake sound card",
+                                                                               juce::StringArray { "Studio interface", "Headphones" }));
+            devices.setCurrentAudioDeviceType ("Fake sound card", true);
+        });
+        after (5500, [this] { photograph ("standalone-settings-device.png"); });
+        after (6000, [this]
+        {
+            processor().manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+            mainWindow->getPluginHolder()->setInputMuted (false);
+        });
+        after (7500, [this] { photograph ("standalone-main.png"); });
+        after (8500, [this] { mainWindow->closeButtonPressed(); });
+    }
+
+private:
+    KWProcessor& processor()
+    {
+        return *dynamic_cast<KWProcessor*> (mainWindow->getPluginHolder()->processor.get());
+    }
+
+    static void after (int milliseconds, std::function<void()> step)
+    {
+        juce::Timer::callAfterDelay (milliseconds, std::move (step));
+    }
+
+    void photograph (const juce::String& name)
+    {
+        // The program keeps running (and painting) while import reads the screen.
+        const auto file = folder.getChildFile (name);
+        auto importer = std::make_shared<juce::ChildProcess>();
+
+        if (importer->start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }))
+            importer->waitForProcessToFinish (10000);
+
+        std::printf ("%s %s\n", file.existsAsFile() ? "picture" : "no picture", file.getFullPathName().toRawUTF8());
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+START_JUCE_APPLICATION (PicturesApp)

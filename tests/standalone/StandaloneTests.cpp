@@ -1,0 +1,538 @@
+// The standalone program's shell and device settings, on fake sound cards; needs an X display
+// (run through xvfb-run by ctest).
+
+#include "FakeAudioDevices.h"
+#include "KWProcessor.h"
+#include "KWSettingsPanel.h"
+#include "KWStandaloneFilterApp.h"
+#include "KWStandaloneFilterWindow.h"
+#include "KWStandaloneSettingsPanel.h"
+#include "TestMessageLoop.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::runMessageLoopUntil;
+
+namespace
+{
+/** A settings file of its own in a temporary folder, opened again for every "run". */
+struct SettingsFile
+{
+    SettingsFile() { folder.createDirectory(); }
+    ~SettingsFile() { folder.deleteRecursively(); }
+
+    std::unique_ptr<juce::PropertiesFile> open() const
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Morvane";
+        options.filenameSuffix = ".settings";
+        options.millisecondsBeforeSaving = -1;
+        return std::make_unique<juce::PropertiesFile> (folder.getChildFile ("Morvane.settings"), options);
+    }
+
+    void write (const juce::String& key, const juce::String& value) const
+    {
+        auto file = open();
+        file->setValue (key, value);
+        file->saveIfNeeded();
+    }
+
+    juce::File folder { juce::File::createTempFile ("morvane-standalone") };
+};
+
+/** A holder whose real devices (if this machine has any) are closed, so the test drives it. */
+std::unique_ptr<juce::KWStandalonePluginHolder> makeHolder (juce::PropertySet* settings)
+{
+    auto holder = std::make_unique<juce::KWStandalonePluginHolder> (settings, false);
+    holder->deviceManager.closeAudioDevice();
+    return holder;
+}
+
+KWProcessor& processorOf (juce::KWStandalonePluginHolder& holder)
+{
+    return *dynamic_cast<KWProcessor*> (holder.processor.get());
+}
+
+float shuffleOf (juce::KWStandalonePluginHolder& holder)
+{
+    return processorOf (holder).valueTreeState.getParameter ("shuffleAtt")->getValue();
+}
+
+/** Runs blocks of a constant input through the holder like a device, returns the last output
+    sample of the left channel. */
+float playBlocks (juce::KWStandalonePluginHolder& holder, int blocks)
+{
+    juce::AudioBuffer<float> in (2, 512), out (2, 512);
+    float last = -1.0f;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (in.getWritePointer (ch), 0.5f, 512);
+
+        out.clear();
+        holder.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, 512, {});
+        last = out.getSample (0, 511);
+    }
+
+    return last;
+}
+
+juce::TextButton* findButton (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            if (button->getButtonText() == text)
+                return button;
+
+        if (auto* found = findButton (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** Makes the process look like a standalone application, as the settings overlay asks. */
+struct RunsAsApplication
+{
+    RunsAsApplication() { juce::JUCEApplicationBase::createInstance = [] { return (juce::JUCEApplicationBase*) nullptr; }; }
+    ~RunsAsApplication() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
+
+struct WrapperTypeStandalone
+{
+    WrapperTypeStandalone() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone; }
+    ~WrapperTypeStandalone() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined; }
+};
+} // namespace
+
+//==============================================================================
+TEST (StandaloneHolder, MutedInputIsSilentWhileMidiStillFlows)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    auto holder = makeHolder (settings.get());
+    auto& processor = processorOf (*holder);
+
+    ASSERT_TRUE (holder->isInputMuted());
+    ASSERT_TRUE (holder->processorHasPotentialFeedbackLoop);
+
+    // All dry: whatever reaches the processor's input comes out.
+    processor.volume->setDryWet (0.0f);
+
+    FakeAudioDevice device ("Fake", "Fake", {});
+    device.open (3, 3, 44100.0, 512);
+    holder->audioDeviceAboutToStart (&device);
+
+    auto& learn = processor.manager.midiLearnManager;
+    learn.setMidiLearnActive (true);
+    learn.setSelectedMapping (5);
+    holder->player.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 20, 64)
+                                                           .withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
+
+    EXPECT_EQ (playBlocks (*holder, 8), 0.0f) << "the muted input reached the processor";
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return learn.getMapping (5) == 20; }))
+        << "a controller sent while muted was not learned";
+
+    holder->setInputMuted (false);
+    EXPECT_FLOAT_EQ (playBlocks (*holder, 8), 0.5f) << "the unmuted input did not reach the processor";
+
+    holder->audioDeviceStopped();
+}
+
+TEST (StandaloneHolder, MuteFlagAndStateComeBackAfterARestart)
+{
+    SettingsFile file;
+
+    {
+        auto settings = file.open();
+        auto holder = makeHolder (settings.get());
+        EXPECT_TRUE (holder->isInputMuted()) << "a first start must be muted";
+
+        processorOf (*holder).valueTreeState.getParameter ("shuffleAtt")->setValueNotifyingHost (0.75f);
+        holder->setInputMuted (false);
+        holder->savePluginState();
+        holder = nullptr;
+        settings->saveIfNeeded();
+
+        EXPECT_TRUE (settings->getValue (juce::KWStandalonePluginHolder::stateKey).isNotEmpty());
+        EXPECT_FALSE (settings->containsKey ("filterState"));
+    }
+
+    auto settings = file.open();
+    auto holder = makeHolder (settings.get());
+    EXPECT_FALSE (holder->isInputMuted());
+    EXPECT_FALSE ((bool) holder->shouldMuteInput.getValue());
+    EXPECT_NEAR (shuffleOf (*holder), 0.75f, 0.01f);
+}
+
+TEST (StandaloneHolder, DamagedOrForeignSettingsFallBackToTheDefaults)
+{
+    const struct { const char* key; const char* value; } cases[] = {
+        { "gateState", "not a memory block" },
+        { "gateState", "12.!!!" },
+        { "gateState", "0." },
+        { "gateState", "8.A12345678901" },             // decodes, but is no state chunk
+        { "audioSetup", "<FOREIGN thing=\"1\"/>" },
+        { "audioSetup", "<DEVICESETUP deviceType=\"no such type\" audioOutputDeviceName=\"gone\"/>" },
+        { "audioSetup", "<<<<" },
+        { "shouldMuteInput", "maybe" },
+        { "shouldMuteInput", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + " = " + c.value);
+        SettingsFile file;
+        file.write (c.key, c.value);
+
+        auto settings = file.open();
+        auto holder = makeHolder (settings.get());
+        EXPECT_TRUE (holder->isInputMuted());
+        EXPECT_FLOAT_EQ (shuffleOf (*holder), 0.0f);
+    }
+}
+
+//==============================================================================
+TEST (StandaloneWindow, UnmuteButtonHidesTheBarAndShrinksTheWindow)
+{
+    SettingsFile file;
+    auto settings = file.open();
+
+    {
+        juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+        window.setVisible (true);
+        auto* content = window.getContentComponent();
+        auto* editor = content->getChildComponent (0);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (content->getHeight(), editor->getHeight() + 30);
+
+        auto* unmute = findButton (window, "UNMUTE INPUT");
+        ASSERT_NE (unmute, nullptr);
+        EXPECT_TRUE (unmute->isShowing());
+
+        unmute->triggerClick();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return content->getHeight() == editor->getHeight(); }));
+        EXPECT_FALSE (unmute->isShowing());
+        EXPECT_FALSE (window.getPluginHolder()->isInputMuted());
+    }
+
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    EXPECT_FALSE (findButton (window, "UNMUTE INPUT")->getParentComponent()->isVisible())
+        << "an unmuted input came back muted";
+}
+
+TEST (StandaloneWindow, StoredPositionIsUsedAsItIsOrCentresTheWindow)
+{
+    enum Placement { centred, asStored, pulledOnScreen };
+
+    const struct { const char* x; const char* y; Placement placement; int expectedX, expectedY; } cases[] = {
+        { nullptr, nullptr, centred, 0, 0 },
+        { "-100", "300", centred, 0, 0 },
+        { "nonsense", "20", centred, 0, 0 },
+        { "40", "60", asStored, 40, 60 },
+        // Off every screen: the toolkit's window keeps a strip of it on a screen.
+        { "-5000", "-4000", pulledOnScreen, 0, 0 },
+        { "90000", "70000", pulledOnScreen, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.x != nullptr ? c.x : "missing") + ", " + (c.y != nullptr ? c.y : "missing"));
+        SettingsFile file;
+
+        if (c.x != nullptr)
+        {
+            file.write ("windowX", c.x);
+            file.write ("windowY", c.y);
+        }
+
+        auto settings = file.open();
+        int x = 0, y = 0;
+
+        {
+            juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+
+            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+
+            if (c.placement == centred)
+                EXPECT_LE (std::abs (window.getBounds().getCentreX() - screen.getCentreX()), 1);
+            else if (c.placement == asStored)
+                EXPECT_EQ (window.getPosition(), juce::Point<int> (c.expectedX, c.expectedY));
+            else
+                EXPECT_TRUE (screen.intersects (window.getBounds())) << window.getBounds().toString();
+
+            x = window.getX();
+            y = window.getY();
+        }
+
+        EXPECT_EQ (settings->getIntValue ("windowX"), x);
+        EXPECT_EQ (settings->getIntValue ("windowY"), y);
+    }
+}
+
+TEST (StandaloneWindow, ClosingWhileTheDeviceRunsStopsPlayingFirst)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    auto window = std::make_unique<juce::KWStandaloneFilterWindow> ("Morvane", juce::Colours::black, settings.get(), false);
+
+    FakeAudioDevice::Options running;
+    running.runsThread = true;
+    auto& manager = window->getPluginHolder()->deviceManager;
+    manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake", juce::StringArray { "Fake card" }, running));
+    manager.setCurrentAudioDeviceType ("Fake", true);
+
+    auto* device = dynamic_cast<FakeAudioDevice*> (manager.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return device->blocksPlayed > 20; }));
+
+    window = nullptr;   // the device thread keeps calling until the holder is gone
+
+    auto saved = settings->getXmlValue ("audioSetup");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("deviceType"), "Fake");
+    EXPECT_TRUE (settings->containsKey ("shouldMuteInput"));
+}
+
+//==============================================================================
+namespace
+{
+struct DeviceSelectorRig
+{
+    explicit DeviceSelectorRig (std::vector<std::unique_ptr<FakeAudioDeviceType>> types)
+    {
+        for (auto& type : types)
+            manager.addAudioDeviceType (std::move (type));
+
+        manager.initialise (2, 2, nullptr, true);
+        selector = std::make_unique<juce::KWAudioDeviceComponent> (manager, 1, 2, 1, 2, true, true, false, false);
+        selector->setBounds (0, 0, 600, 800);
+    }
+
+    juce::KWAudioDeviceSettingsPanel& panel()
+    {
+        return *dynamic_cast<juce::KWAudioDeviceSettingsPanel*> (selector->audioDeviceSettingsComp.get());
+    }
+
+    juce::AudioDeviceManager manager;
+    std::unique_ptr<juce::KWAudioDeviceComponent> selector;
+};
+
+std::vector<std::unique_ptr<FakeAudioDeviceType>> fakeTypes (int count, FakeAudioDevice::Options options = {},
+                                                             juce::StringArray cards = { "Card A", "Card B" })
+{
+    std::vector<std::unique_ptr<FakeAudioDeviceType>> types;
+
+    for (int i = 0; i < count; ++i)
+        types.push_back (std::make_unique<FakeAudioDeviceType> ("Fake " + juce::String (i + 1), cards, options));
+
+    return types;
+}
+} // namespace
+
+TEST (DeviceSelector, TypeBoxOnlyWithMoreThanOneType)
+{
+    DeviceSelectorRig one (fakeTypes (1));
+    EXPECT_EQ (one.selector->deviceTypeDropDown, nullptr);
+    ASSERT_NE (one.selector->audioDeviceSettingsComp, nullptr);
+    EXPECT_EQ (one.panel().outputDeviceDropDown->getText(), "Card A");
+
+    DeviceSelectorRig two (fakeTypes (2));
+    ASSERT_NE (two.selector->deviceTypeDropDown, nullptr);
+    EXPECT_EQ (two.selector->deviceTypeDropDown->getNumItems(), 2);
+    EXPECT_EQ (two.selector->deviceTypeDropDown->getText(), "Fake 1");
+
+    // No sound card at all: the first type is offered, with no device chosen.
+    DeviceSelectorRig none (fakeTypes (2, {}, {}));
+    EXPECT_EQ (none.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (none.selector->deviceTypeDropDown->getText(), "Fake 1");
+    ASSERT_NE (none.selector->audioDeviceSettingsComp, nullptr);
+    EXPECT_EQ (none.panel().outputDeviceDropDown->getText(), "<< none >>");
+    EXPECT_EQ (none.panel().outputChanList, nullptr);
+}
+
+TEST (DeviceSelector, ShowsChannelsRatesAndBufferSizes)
+{
+    DeviceSelectorRig rig (fakeTypes (1));
+    auto& panel = rig.panel();
+
+    ASSERT_NE (panel.outputChanList, nullptr);
+    ASSERT_NE (panel.inputChanList, nullptr);
+    EXPECT_EQ (panel.sampleRateDropDown->getText(), "44100 Hz");
+    EXPECT_EQ (panel.bufferSizeDropDown->getText(), "512 samples (11.6 ms)");
+    EXPECT_GT (rig.selector->getHeight(), 0);
+
+    // Choosing another rate reopens the device at it.
+    panel.sampleRateDropDown->setSelectedId (48000, juce::sendNotificationSync);
+    EXPECT_EQ (rig.manager.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
+}
+
+TEST (DeviceSelector, CurrentRateMissingFromTheListLeavesTheRateBoxEmpty)
+{
+    FakeAudioDevice::Options options;
+    options.rates = { 48000.0, 96000.0 };
+    options.openRate = 22050.0;
+    DeviceSelectorRig rig (fakeTypes (1, options));
+
+    auto& rates = *rig.panel().sampleRateDropDown;
+    EXPECT_EQ (rates.getNumItems(), 2);
+    EXPECT_EQ (rates.getSelectedId(), 0);
+    EXPECT_TRUE (rates.getText().isEmpty());
+}
+
+TEST (DeviceSelector, DeviceThatFailsToOpenShowsTheAlert)
+{
+    auto types = fakeTypes (1);
+    types[0]->failingDevice = "Card B";
+    DeviceSelectorRig rig (std::move (types));
+
+    rig.panel().outputDeviceDropDown->setSelectedId (2, juce::sendNotificationSync);
+
+    std::function<bool()> alertShown = [&]
+    {
+        auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        auto* alert = dynamic_cast<juce::AlertWindow*> (modal);
+        return alert != nullptr && alert->getName() == "Error when trying to open audio device!"
+               && alert->getDescription().contains ("The fake device is busy");
+    };
+
+    EXPECT_TRUE (runMessageLoopUntil (alertShown));
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+}
+
+TEST (DeviceSelector, MidiInputListShowsTheInputsOrSaysThereAreNone)
+{
+    DeviceSelectorRig rig (fakeTypes (1));
+    auto& list = *rig.selector->midiInputsList;
+    const auto inputs = juce::MidiInput::getAvailableDevices();
+
+    EXPECT_EQ (list.getModel()->getNumRows(), inputs.size());
+    EXPECT_TRUE (rig.selector->midiInputsLabel->isVisible());
+    EXPECT_EQ (rig.selector->midiInputsLabel->getText(), "MIDI inputs:");
+
+    if (inputs.isEmpty())
+    {
+        // The "(No MIDI inputs available)" text is drawn in the list's upper half only.
+        const auto image = list.createComponentSnapshot (list.getLocalBounds());
+        auto inkIn = [&] (int y0, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 2; x < image.getWidth() - 2; ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+                        return true;
+
+            return false;
+        };
+
+        EXPECT_TRUE (inkIn (1, list.getHeight() / 2));
+        EXPECT_FALSE (inkIn (list.getHeight() / 2 + 1, list.getHeight() - 1));
+    }
+}
+
+//==============================================================================
+TEST (StandaloneSettingsPage, FindsTheHolderThroughTheMainWindowOrDoesWithoutIt)
+{
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+
+    {
+        KWProcessor processor;
+        KWStandaloneSettingsPanel page (processor.manager);
+        EXPECT_EQ (page.pluginHolder, nullptr);
+        EXPECT_EQ (page.deviceComponent, nullptr);
+        page.setBounds (0, 0, 500, 1200);
+    }
+
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.addToDesktop();
+    auto& processor = processorOf (*window.getPluginHolder());
+
+    KWStandaloneSettingsPanel page (processor.manager);
+    EXPECT_EQ (page.pluginHolder, window.getPluginHolder());
+    ASSERT_NE (page.deviceComponent, nullptr);
+    EXPECT_EQ (&page.deviceComponent->deviceManager, &window.getPluginHolder()->deviceManager);
+
+    page.setBounds (0, 0, 500, 1200);
+    EXPECT_EQ (page.deviceComponent->getY(), page.inputMonoButton->getHeight());
+    EXPECT_EQ (page.ccMappingList->getY(), page.deviceComponent->getBottom());
+
+    page.inputMonoButton->triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.volume->inputMono.load(); }));
+}
+
+TEST (SettingsOverlay, PluginsShowTheControllerListAndTheProgramItsScrollingPage)
+{
+    {
+        KWProcessor processor;
+        KWSettingsPanel overlay (processor.manager);
+        overlay.setBounds (0, 0, 600, 700);
+
+        EXPECT_EQ (overlay.standalonePage, nullptr);
+        EXPECT_EQ (overlay.settingsViewport, nullptr);
+        ASSERT_NE (overlay.ccMappingList, nullptr);
+        EXPECT_EQ (overlay.ccMappingList->getBounds(), juce::Rectangle<int> (30, 31 + 35 + 14, 540, 700 - 66 - 14 - 14));
+        EXPECT_EQ (overlay.titleLabel->getText(), "SETTINGS");
+
+        processor.manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+        overlay.closeButton->triggerClick();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.manager.currentExtraPanel.load() == KWExtraPanel::noPanel; }));
+    }
+
+    RunsAsApplication application;
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    auto& processor = processorOf (*window.getPluginHolder());
+
+    KWSettingsPanel overlay (processor.manager);
+    overlay.setBounds (0, 0, 600, 700);
+    EXPECT_EQ (overlay.ccMappingList, nullptr);
+    ASSERT_NE (overlay.standalonePage, nullptr);
+    ASSERT_NE (overlay.standalonePage->deviceComponent, nullptr);
+    EXPECT_EQ (overlay.settingsViewport->getViewedComponent(), overlay.standalonePage.get());
+    EXPECT_EQ (overlay.standalonePage->getHeight(), 1260) << "the page is 1.8 times the overlay's height";
+    EXPECT_GT (overlay.standalonePage->getHeight(), overlay.settingsViewport->getHeight());
+
+    // The switch shows the model only when the editor opens the overlay.
+    processor.volume->setInputMono (true);
+    EXPECT_FALSE (overlay.standalonePage->inputMonoButton->getToggleState());
+    overlay.refreshInputMono();
+    EXPECT_TRUE (overlay.standalonePage->inputMonoButton->getToggleState());
+}
+
+// Last: it leaves the message manager with its stop message sent.
+TEST (StandaloneApplication, QuitRequestDuringAModalDialogDismissesItAndAsksAgain)
+{
+    SettingsFile file;
+    auto settings = file.open();
+
+    KWStandaloneFilterApp app;
+    app.mainWindow = std::make_unique<juce::KWStandaloneFilterWindow> ("Morvane", juce::Colours::black, settings.get(), false);
+
+    juce::Component dialog;
+    dialog.setSize (200, 100);
+    dialog.addToDesktop (0);
+    dialog.enterModalState();
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    app.systemRequestedQuit();
+    EXPECT_TRUE (settings->getValue (juce::KWStandalonePluginHolder::stateKey).isNotEmpty());
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()) << "quit with the dialog still open";
+
+    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    app.mainWindow = nullptr;
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
