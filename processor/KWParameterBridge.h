@@ -64,6 +64,10 @@ public:
         a restored state. Setters whose value the model already holds change nothing. */
     void applyAll();
 
+    /** True while a ScopedHold exists: the editor's controls, which move with the parameters,
+        then leave the model alone too. */
+    bool isHeld() const noexcept { return holds.load() > 0; }
+
     /** While one exists, parameter changes are not passed on: the processor holds them while
         it puts a restored tree in place and reloads the model from it, so that no setter saves
         the old pattern over the restored one, and then calls applyAll. */

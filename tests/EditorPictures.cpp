@@ -5,7 +5,8 @@
 #include "TestMessageLoop.h"
 
 // Renders the editor, headless, into PNG files next to the test program (editor-*.png) for a
-// person to look at: the default size, collapsed, every overlay open and learn mode on. It
+// person to look at: the default size, collapsed, every overlay open, learn mode on,
+// and the panels in mono mode with their other settings. It
 // checks only that each picture was written; the eye does the rest.
 
 namespace
@@ -72,6 +73,19 @@ TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
     editor->midiMappingPanel.mappingBoxes[11]->setToggleState (true, juce::dontSendNotification);
     writePicture (*editor, "learn");
     processor.manager.setMidiLearnActive (false, true);
+
+    // The other face of the panels: one sequence, pulse steps, complex dice, ping-pong,
+    // bypassed, renewal and grow running.
+    for (const auto& [id, value] : { std::pair<juce::String, float> { "SplitActiveButtonAtt", 0.0f }, { "flowModeAtt", 0.0f },
+                                     { "complexModeAtt", 2.0f }, { "motionAtt", 2.0f }, { "byPassAtt", 0.0f },
+                                     { "InfinityButtonAtt", 1.0f }, { "shuffleAtt", 0.35f } })
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    editor->sequencerPanel.disintegrationControls.growButton->triggerClick();
+    writePicture (*editor, "mono");
 
     editor->setSize (KWEditor::collapsedWidth, KWEditor::collapsedHeight);
     writePicture (*editor, "collapsed");

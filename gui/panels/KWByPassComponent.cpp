@@ -1,12 +1,25 @@
 #include "KWByPassComponent.h"
 
 #include "KWLookAndFeel.h"
+#include "KWPanelGeometry.h"
+#include "KWResources.h"
+
+using KWPanelGeometry::percentOf;
 
 KWByPassComponent::KWByPassComponent()
 {
+    auto& images = KWResources::getInstance();
+    KWPanelGeometry::setButtonImages (switchButton, images.byPassSwitchOFF_svg.get(), nullptr, images.byPassSwitchON_svg.get());
+    KWPanelGeometry::setButtonImages (acrossButton, images.AcrossByPassOff_svg.get(), images.AcrossByPassOn_svg.get(), nullptr);
+
     switchButton.setClickingTogglesState (true);
     switchButton.setToggleState (true, juce::dontSendNotification);
-    addAndMakeVisible (switchButton);
+
+    for (auto* b : { &switchButton, &acrossButton })
+    {
+        b->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        addAndMakeVisible (b);
+    }
 }
 
 KWByPassComponent::~KWByPassComponent() = default;
@@ -18,6 +31,15 @@ void KWByPassComponent::paint (juce::Graphics& g)
 
 void KWByPassComponent::resized()
 {
-    const int l = juce::jmin (getWidth(), (int) ((float) getWidth() * 0.005f));
-    switchButton.setBounds (l, 0, juce::jmin (getWidth() - l, (int) ((float) getWidth() * 0.5f)), getHeight());
+    const int W = getWidth();
+    const int H = getHeight();
+    const int l = juce::jmin (W, (int) ((float) W * 0.005f));
+    const int sw = juce::jmin (W - l, percentOf (W, 50.0f));
+
+    switchButton.setBounds (l, 0, sw, H);
+    KWPanelGeometry::setEdgeIndent (switchButton, percentOf (H, 20.0f));
+
+    // Reaches past the right edge, where the component clips it.
+    acrossButton.setBounds (l + sw + percentOf (W, 4.0f), 0, W - l - sw, H);
+    KWPanelGeometry::setEdgeIndent (acrossButton, (int) ((float) H * 0.305f));
 }

@@ -2,7 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The bypass switch and the hold-to-invert button of the control panel. */
+/** The bypass switch and the across button of the control panel, which inverts the switch
+    while it is held down. */
 class KWByPassComponent : public juce::Component
 {
 public:
@@ -14,6 +15,8 @@ public:
 
     /** On means the effect is applied; carries the "byPassAtt" parameter. */
     juce::DrawableButton switchButton { "switchButton", juce::DrawableButton::ImageFitted };
+    /** Momentary: acts only while held down. */
+    juce::DrawableButton acrossButton { "acrossButton", juce::DrawableButton::ImageFitted };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWByPassComponent)
