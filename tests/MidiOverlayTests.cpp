@@ -284,6 +284,10 @@ TEST_F (MidiOverlayTest, LearnOverlayLaysOneBoxOverEachControlAtEverySize)
         {
             auto& box = *overlay.mappingBoxes[(size_t) slot];
             auto* target = findTarget (*editor, slot);
+
+            // The control and sequencer panels carry every one of their learnable functions.
+            if (slot <= 30)
+                EXPECT_NE (target, nullptr) << midiLearnTargets[(size_t) slot].name;
             found += target != nullptr ? 1 : 0;
             shown += box.isVisible() ? 1 : 0;
 
