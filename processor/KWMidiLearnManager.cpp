@@ -1,4 +1,5 @@
 #include "KWMidiLearnManager.h"
+#include "KWStateValues.h"
 #include "KWManager.h"
 #include "KWSequencer.h"
 
@@ -322,10 +323,13 @@ void KWMidiLearnManager::saveState (juce::ValueTree& tree) const
 
 void KWMidiLearnManager::loadState (const juce::ValueTree& tree)
 {
-    for (const auto& target : midiLearnTargets)
-        mappings[target.index] = (int) tree.getProperty (target.name, 0);
+    using KWStateValues::readInt;
 
-    midiInputChannel = (int) tree.getProperty (KWIdentifiers::midiInputChannel, 0);
+    // A controller number is 0..127 (0 and 255 mean unmapped); the channel 0..16, 0 for all.
+    for (const auto& target : midiLearnTargets)
+        mappings[target.index] = readInt (tree[juce::Identifier (target.name)], 0, 255, 0);
+
+    midiInputChannel = readInt (tree[KWIdentifiers::midiInputChannel], 0, 16, 0);
 }
 
 //==============================================================================

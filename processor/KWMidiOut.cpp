@@ -1,4 +1,5 @@
 #include "KWMidiOut.h"
+#include "KWStateValues.h"
 
 namespace
 {
@@ -16,6 +17,13 @@ const juce::Identifier maxRange2Key ("maxRange2");
 // One output sends at most sixteen messages of three bytes each; the buffer also keeps a
 // sample position and a size per message.
 constexpr int bytesPerBlock = 2 * 16 * (3 + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t));
+
+/** A range bound from a host state may hold any int; anything outside a MIDI data byte
+    would overflow the bound pushed beside it and the value computed from both. */
+int clampToDataByte (int value) noexcept
+{
+    return juce::jlimit (0, 127, value);
+}
 
 template <typename T>
 bool store (std::atomic<T>& member, T value) noexcept
@@ -71,44 +79,52 @@ void KWMidiOut::setCCOut2 (std::uint8_t controller)
 
 void KWMidiOut::setMinRange1 (int value)
 {
+    value = clampToDataByte (value);
+
     if (! store (minRange1, value))
         return;
 
     if (value > maxRange1.load())
-        setMaxRange1 (value + 1);
+        setMaxRange1 (value + 1); // 128 comes back as 127: the range closes at the top
 
     listeners.call ([this] (Listener& l) { l.minRange1Changed (minRange1.load()); });
 }
 
 void KWMidiOut::setMaxRange1 (int value)
 {
+    value = clampToDataByte (value);
+
     if (! store (maxRange1, value))
         return;
 
     if (value < minRange1.load())
-        setMinRange1 (value - 1);
+        setMinRange1 (value - 1); // -1 comes back as 0
 
     listeners.call ([this] (Listener& l) { l.maxRange1Changed (maxRange1.load()); });
 }
 
 void KWMidiOut::setMinRange2 (int value)
 {
+    value = clampToDataByte (value);
+
     if (! store (minRange2, value))
         return;
 
     if (value > maxRange2.load())
-        setMaxRange2 (value + 1);
+        setMaxRange2 (value + 1); // 128 comes back as 127: the range closes at the top
 
     listeners.call ([this] (Listener& l) { l.minRange2Changed (minRange2.load()); });
 }
 
 void KWMidiOut::setMaxRange2 (int value)
 {
+    value = clampToDataByte (value);
+
     if (! store (maxRange2, value))
         return;
 
     if (value < minRange2.load())
-        setMinRange2 (value - 1);
+        setMinRange2 (value - 1); // -1 comes back as 0
 
     listeners.call ([this] (Listener& l) { l.maxRange2Changed (maxRange2.load()); });
 }
@@ -134,8 +150,8 @@ int KWMidiOut::valueForGate (int minimum, int maximum, float gate) noexcept
 {
     const auto value = (float) minimum + (float) (maximum - minimum) * gate;
 
-    // A pushed bound may lie at -1 or 128, and a gain that is not a number must not reach the
-    // conversion; what goes on the wire is always a data byte.
+    // A gain that is not a number, or one outside 0..1, must not reach the conversion; what
+    // goes on the wire is always a data byte.
     if (! (value > 0.0f))
         return 0;
 
@@ -202,12 +218,15 @@ void KWMidiOut::loadState (const juce::ValueTree& tree)
 {
     setOutActive1 ((bool) tree.getProperty (midiOutActive1Key, false));
     setOutActive2 ((bool) tree.getProperty (midiOutActive2Key, false));
-    setMidiChannelOut1 ((std::uint8_t) (int) tree.getProperty (midiOutChannel1Key, 0));
-    setMidiChannelOut2 ((std::uint8_t) (int) tree.getProperty (midiOutChannel2Key, 0));
-    setCCOut1 ((std::uint8_t) (int) tree.getProperty (ccOut1Key, 0));
-    setCCOut2 ((std::uint8_t) (int) tree.getProperty (ccOut2Key, 0));
-    setMinRange1 ((int) tree.getProperty (minRange1Key, 0));
-    setMaxRange1 ((int) tree.getProperty (maxRange1Key, 0));
-    setMinRange2 ((int) tree.getProperty (minRange2Key, 0));
-    setMaxRange2 ((int) tree.getProperty (maxRange2Key, 0));
+    using KWStateValues::readInt;
+
+    // Channel 0 is all sixteen; anything a damaged state holds beyond a bound takes the bound.
+    setMidiChannelOut1 ((std::uint8_t) readInt (tree[midiOutChannel1Key], 0, 16, 0));
+    setMidiChannelOut2 ((std::uint8_t) readInt (tree[midiOutChannel2Key], 0, 16, 0));
+    setCCOut1 ((std::uint8_t) readInt (tree[ccOut1Key], 0, 127, 0));
+    setCCOut2 ((std::uint8_t) readInt (tree[ccOut2Key], 0, 127, 0));
+    setMinRange1 (readInt (tree[minRange1Key], 0, 127, 0));
+    setMaxRange1 (readInt (tree[maxRange1Key], 0, 127, 0));
+    setMinRange2 (readInt (tree[minRange2Key], 0, 127, 0));
+    setMaxRange2 (readInt (tree[maxRange2Key], 0, 127, 0));
 }

@@ -53,10 +53,12 @@ public:
     void setCCOut1 (std::uint8_t controller);
     void setCCOut2 (std::uint8_t controller);
 
-    /** A minimum above the maximum pushes the maximum to minimum + 1 (announced first). */
+    /** Takes the value limited to 0..127. A minimum above the maximum pushes the maximum to
+        minimum + 1 (announced first; 127 at most). */
     void setMinRange1 (int value);
 
-    /** A maximum below the minimum pushes the minimum to maximum - 1 (announced first). */
+    /** Takes the value limited to 0..127. A maximum below the minimum pushes the minimum to
+        maximum - 1 (announced first; 0 at least). */
     void setMaxRange1 (int value);
 
     void setMinRange2 (int value);

@@ -1,5 +1,7 @@
 #include "KWPresetsFile.h"
 
+#include <cstring>
+
 namespace
 {
     /** How long a write waits for another process that holds the file. A process that dies
@@ -41,17 +43,174 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (ScopedFileLock)
     };
 
-    /** The parser accepts some truncated documents (a closing tag cut short, for one), which
-        would silently drop the presets after the cut. Only a document that ends with its root
-        element's end is taken as complete. */
-    bool endsWithRootElement (const juce::String& text, const juce::XmlElement& root)
+    /** Skips past the terminator at or after p; false when it never comes. */
+    bool skipPast (juce::String::CharPointerType& p, const char* terminator)
     {
-        const auto trimmed = text.trimEnd();
+        const auto end = p.indexOf (juce::CharPointer_ASCII (terminator));
 
-        if (trimmed.endsWith ("</" + root.getTagName() + ">"))
-            return true;
+        if (end < 0)
+            return false;
 
-        return root.getNumChildElements() == 0 && trimmed.endsWith ("/>");
+        p += end + (int) std::strlen (terminator);
+        return true;
+    }
+
+    /** Skips white space, comments and processing instructions; false on an unterminated one. */
+    bool skipMisc (juce::String::CharPointerType& p)
+    {
+        for (;;)
+        {
+            p = p.findEndOfWhitespace();
+
+            if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
+            {
+                if (! skipPast (p, "-->"))
+                    return false;
+            }
+            else if (p.compareUpTo (juce::CharPointer_ASCII ("<?"), 2) == 0)
+            {
+                if (! skipPast (p, "?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    /** Whether text is one whole document: every tag closed with its '>', the root element's
+        end present, and nothing after it but white space, comments and processing instructions.
+        The parser takes some truncated documents (a closing tag cut short, for one) and stops
+        reading at the root's end, so completeness is judged here from the structure, never from
+        the last bytes: a trailing comment or "</PresetsParent >" is a whole document. Called on
+        text the parser has read, so names and attributes are already known to be well formed. */
+    bool isCompleteDocument (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+
+        if (! skipMisc (p))
+            return false;
+
+        if (p.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
+        {
+            if (! skipPast (p, ">") || ! skipMisc (p))
+                return false;
+        }
+
+        int depth = 0;
+
+        for (;;)
+        {
+            if (*p == 0)
+                return false;
+
+            if (*p != '<')
+            {
+                ++p;
+                continue;
+            }
+
+            if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
+            {
+                if (! skipPast (p, "-->"))
+                    return false;
+            }
+            else if (p.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)
+            {
+                if (! skipPast (p, "]]>"))
+                    return false;
+            }
+            else if (p[1] == '?')
+            {
+                if (! skipPast (p, "?>"))
+                    return false;
+            }
+            else if (p[1] == '/')
+            {
+                if (! skipPast (p, ">"))
+                    return false;
+
+                if (--depth <= 0)
+                    break;
+            }
+            else
+            {
+                // A start tag; its attribute values may hold '>' and '/'.
+                ++p;
+                bool selfClosing = false;
+
+                for (;;)
+                {
+                    const auto c = *p;
+
+                    if (c == 0)
+                        return false;
+
+                    ++p;
+
+                    if (c == '"' || c == '\'')
+                    {
+                        const auto close = p.indexOf (c);
+
+                        if (close < 0)
+                            return false;
+
+                        p += close + 1;
+                    }
+                    else if (c == '>')
+                    {
+                        break;
+                    }
+                    else
+                    {
+                        selfClosing = c == '/' && *p == '>';
+                    }
+                }
+
+                if (! selfClosing)
+                    ++depth;
+                else if (depth == 0)
+                    break;
+            }
+        }
+
+        return skipMisc (p) && *p == 0;
+    }
+
+    /** The identity of a file's lineage: written into a presets file when a save creates it
+        afresh (none there, or the old one unreadable) and kept by every merge after that. A
+        copy that last saw another identity is not looking at a later version of its file but
+        at a new one, made by an instance that found the old one damaged or gone. */
+    const juce::Identifier fileIdKey ("presetsFileId");
+
+    juce::String getFileId (const juce::ValueTree& content)
+    {
+        return content.isValid() ? content[fileIdKey].toString() : juce::String();
+    }
+
+    bool isUpperHexDigit (juce::juce_wchar c) noexcept
+    {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    }
+
+    /** An element name read from a file that an older build wrote with the raw name (letters
+        beyond ASCII), or from any file, under the name a save of that preset uses now. */
+    void useStoredElementNames (juce::ValueTree& content)
+    {
+        for (int i = 0; i < content.getNumChildren(); ++i)
+        {
+            const auto child = content.getChild (i);
+            const auto stored = KWPresetsFile::getElementName (KWPresetsFile::decodeElementName (child.getType().toString()));
+
+            if (stored == child.getType())
+                continue;
+
+            juce::ValueTree renamed (stored);
+            renamed.copyPropertiesAndChildrenFrom (child, nullptr);
+            content.removeChild (i, nullptr);
+            content.addChild (renamed, i, nullptr);
+        }
     }
 
     /** The rank of the child at index among the children of the same name before it. */
@@ -118,8 +277,11 @@ namespace
     }
 
     /** Applies to the file's current content what changed from before (the content this
-        instance last saw) to after (its copy now). */
-    void mergeChanges (const juce::ValueTree& before, const juce::ValueTree& after, juce::ValueTree& file)
+        instance last saw) to after (its copy now). When the file was replaced since (fileReplaced),
+        a preset missing from it was lost with the old file, not removed by another instance: it
+        is put back. */
+    void mergeChanges (const juce::ValueTree& before, const juce::ValueTree& after, juce::ValueTree& file,
+                       bool fileReplaced)
     {
         applyPropertyChanges (before, after, file);
 
@@ -150,7 +312,7 @@ namespace
             if (! u.inFile.isValid())
             {
                 // Removed by another instance: stays removed unless this instance changed it.
-                if (changedHere)
+                if (changedHere || fileReplaced)
                     file.appendChild (u.now.createCopy(), nullptr);
 
                 continue;
@@ -223,10 +385,11 @@ juce::ValueTree KWPresetsFile::read (Status* status) const
     const auto text = file.loadFileAsString();
     juce::XmlDocument document (text);
 
-    if (auto xml = document.getDocumentElement(); xml != nullptr && endsWithRootElement (text, *xml))
+    if (auto xml = document.getDocumentElement(); xml != nullptr && isCompleteDocument (text))
     {
         if (auto tree = juce::ValueTree::fromXml (*xml); tree.isValid())
         {
+            useStoredElementNames (tree);
             setStatus (Status::readable);
             return tree;
         }
@@ -270,7 +433,8 @@ bool KWPresetsFile::save (juce::ValueTree& presets, const std::function<void (ju
 
     if (status == Status::readable)
     {
-        mergeChanges (lastFileContent, presets, content);
+        const bool replaced = lastFileContent.isValid() && getFileId (lastFileContent) != getFileId (content);
+        mergeChanges (lastFileContent, presets, content, replaced);
     }
     else
     {
@@ -283,6 +447,7 @@ bool KWPresetsFile::save (juce::ValueTree& presets, const std::function<void (ju
         }
 
         content = presets.createCopy();
+        content.setProperty (fileIdKey, juce::Uuid().toString(), nullptr);
     }
 
     if (fileChange)
@@ -334,4 +499,66 @@ juce::String KWPresetsFile::getLockName() const
 bool KWPresetsFile::isValidPresetName (const juce::String& name)
 {
     return name.isNotEmpty() && juce::XmlElement::isValidXmlName (name);
+}
+
+juce::Identifier KWPresetsFile::getElementName (const juce::String& presetName)
+{
+    juce::String stored;
+    stored.preallocateBytes (presetName.getNumBytesAsUTF8());
+
+    for (auto p = presetName.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c >= 0x80)
+            stored << "_x" << juce::String::toHexString ((int) c).toUpperCase().paddedLeft ('0', 4) << "_";
+        else if (c == '_' && p[0] == 'x' && isUpperHexDigit (p[1]))
+            stored << "_x005F_"; // would otherwise read back as the start of an escape
+        else
+            stored << juce::String::charToString (c);
+    }
+
+    return stored.isNotEmpty() ? juce::Identifier (stored) : juce::Identifier();
+}
+
+juce::String KWPresetsFile::decodeElementName (const juce::String& elementName)
+{
+    juce::String name;
+    auto p = elementName.getCharPointer();
+
+    while (! p.isEmpty())
+    {
+        if (*p == '_' && p[1] == 'x')
+        {
+            auto q = p + 2;
+            juce::uint32 value = 0;
+            int digits = 0;
+
+            for (; isUpperHexDigit (*q) && digits < 6; ++q, ++digits)
+                value = value * 16 + (juce::uint32) juce::CharacterFunctions::getHexDigitValue (*q);
+
+            // Only what getElementName writes: four digits or more, for an underscore or a
+            // character beyond ASCII. Anything else is taken as it stands.
+            const bool escapes = value == '_' || (value >= 0x80 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff));
+
+            if (digits >= 4 && *q == '_' && escapes)
+            {
+                name << juce::String::charToString ((juce::juce_wchar) value);
+                p = q + 1;
+                continue;
+            }
+        }
+
+        name << juce::String::charToString (p.getAndAdvance());
+    }
+
+    return name;
+}
+
+juce::String KWPresetsFile::getPresetName (const juce::ValueTree& preset)
+{
+    if (const auto shown = preset["newName"].toString(); shown.isNotEmpty())
+        return shown;
+
+    return decodeElementName (preset.getType().toString());
 }

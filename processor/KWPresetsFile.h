@@ -81,7 +81,9 @@ public:
         not hold.
 
         When the file is missing, or unreadable (and then moved aside first), presets are
-        written as they are. Returns false when nothing could be written; the changes then
+        written as they are, as a new file. A copy that last saw the file before it was
+        replaced so puts back, on its next save, every preset it holds that the new file lacks:
+        those were lost with the old file, not removed by anyone. Returns false when nothing could be written; the changes then
         stay in presets only. */
     bool save (juce::ValueTree& presets, const std::function<void (juce::ValueTree&)>& fileChange = {});
 
@@ -94,9 +96,25 @@ public:
     /** The name of the lock, shared by every process of the user, that guards the presets file. */
     juce::String getLockName() const;
 
-    /** Whether a name can become a preset's element name: a valid XML name. A name that is
-        not would make the presets file unreadable. */
+    /** Whether a name can be a preset's name: a valid XML name, letters of any script
+        included. Any other name is refused before anything is saved. */
     static bool isValidPresetName (const juce::String& name);
+
+    /** The element name a preset of that name is stored under. An ASCII name is its own
+        element name. Every character beyond ASCII is written as "_x" and its code point in
+        upper-case hex, then "_" ("Café" is "Caf_x00E9_"), and so is an underscore that would
+        otherwise read back as the start of such an escape: the toolkit's XML reader takes
+        letters beyond ASCII in some locales only (in the C locale none, emoji in none), and a
+        name it cannot read would make the presets file, and every saved project holding a
+        copy of it, unreadable. */
+    static juce::Identifier getElementName (const juce::String& presetName);
+
+    /** The preset name an element name stands for (the reverse of getElementName). */
+    static juce::String decodeElementName (const juce::String& elementName);
+
+    /** The name to show for a preset element: its "newName" after a rename, else the name it
+        was saved under. */
+    static juce::String getPresetName (const juce::ValueTree& preset);
 
 private:
     juce::File folder;

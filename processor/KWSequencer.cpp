@@ -1,5 +1,6 @@
 #include "KWSequencer.h"
 #include "KWManager.h"
+#include "KWStateValues.h"
 
 namespace
 {
@@ -142,9 +143,12 @@ void KWSequencer::announceParameterChange()
         manager->anyParamterChange();
 }
 
-void KWSequencer::saveModelState()
+void KWSequencer::saveModelState (Origin origin)
 {
-    manager->state.saveState();
+    if (origin == Origin::automatic)
+        manager->state.saveAutomaticChange();
+    else
+        manager->state.saveState();
 }
 
 juce::UndoManager* KWSequencer::getUndoManager() const
@@ -171,6 +175,11 @@ void KWSequencer::setQuantization (KWNoteLength value)
 
 void KWSequencer::setRange (int start, int end)
 {
+    // Limited to the steps there are, so that the play head loops over exactly the steps the
+    // sequence holds (a stored 8-bit range would wrap, a play head range would not).
+    start = juce::jlimit (0, numSteps - 1, start);
+    end = juce::jlimit (0, numSteps - 1, end);
+
     rangeStart = (std::uint8_t) start;
     rangeEnd = (std::uint8_t) end;
     buildDisintegrationOrder();
@@ -541,7 +550,7 @@ void KWSequencer::setCurrentStep (int step)
 
     switch (action)
     {
-        case KWPatternGenerator::PassAction::dice:          dice(); break;
+        case KWPatternGenerator::PassAction::dice:          dice (Origin::automatic); break;
         case KWPatternGenerator::PassAction::disintegrate:  disintegrate(); break;
         case KWPatternGenerator::PassAction::grow:          grow(); break;
         case KWPatternGenerator::PassAction::none:          break;
@@ -615,13 +624,18 @@ void KWSequencer::generateWithLink (KWSequencer* linked, Generate&& generate)
 
 void KWSequencer::dice()
 {
+    dice (Origin::user);
+}
+
+void KWSequencer::dice (Origin origin)
+{
     {
         auto* linked = getLinkedSequencer();
         const PatternLock patternLock (*this, linked);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this] { dice(); });
+            manager->messageQueue.post (this, [this, origin] { dice (origin); });
             return;
         }
 
@@ -639,10 +653,15 @@ void KWSequencer::dice()
         setCycle (cycle);
     }
 
-    randomizeDensity();
+    randomizeDensity (origin);
 }
 
 void KWSequencer::randomizeDensity()
+{
+    randomizeDensity (Origin::user);
+}
+
+void KWSequencer::randomizeDensity (Origin origin)
 {
     {
         auto* linked = getLinkedSequencer();
@@ -650,7 +669,7 @@ void KWSequencer::randomizeDensity()
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this] { randomizeDensity(); });
+            manager->messageQueue.post (this, [this, origin] { randomizeDensity (origin); });
             return;
         }
 
@@ -664,7 +683,7 @@ void KWSequencer::randomizeDensity()
         });
     }
 
-    saveModelState();
+    saveModelState (origin);
 }
 
 void KWSequencer::buildDisintegrationOrder()
@@ -729,7 +748,7 @@ void KWSequencer::disintegrate()
         applyPattern (before, after);
     }
 
-    saveModelState();
+    saveModelState (Origin::automatic);
 }
 
 void KWSequencer::grow()
@@ -751,7 +770,7 @@ void KWSequencer::grow()
         applyPattern (before, after);
     }
 
-    saveModelState();
+    saveModelState (Origin::automatic);
 }
 
 void KWSequencer::moveSequenceRight()
@@ -843,17 +862,23 @@ void KWSequencer::saveState (juce::ValueTree& tree, bool withoutUndo)
 
 void KWSequencer::loadState (const juce::ValueTree& tree)
 {
+    using KWStateValues::readInt;
+
+    // A state or preset may hold anything: a level of 40 would turn the gate into an amplifier
+    // and a negative one invert the signal, so every value is limited as it comes in.
     for (int s = 0; s < numSteps; ++s)
     {
         const auto& keys = stepKeys (s, index);
-        steps[(size_t) s]->setValue ((float) tree[keys.level]);
+        steps[(size_t) s]->setValue ((float) KWStateValues::readNumber (tree[keys.level], 0.0, 1.0, 0.0));
         steps[(size_t) s]->setLocked ((bool) tree[keys.lock]);
-        densitySteps[(size_t) s]->setDensity ((int) tree[keys.density]);
+        densitySteps[(size_t) s]->setDensity (readInt (tree[keys.density], 1, 4, 1));
     }
 
-    // Both sequences take the first sequence's length and range.
-    setSequencerLength ((int) tree[juce::Identifier (KWIdentifiers::sequencerStepsCounterAtt)]);
-    setRange ((int) tree[KWIdentifiers::loopStartTag], (int) tree[KWIdentifiers::loopEndTag]);
+    // Both sequences take the first sequence's length and range. A length outside 2..64 is
+    // ignored, as a missing one is.
+    setSequencerLength (readInt (tree[juce::Identifier (KWIdentifiers::sequencerStepsCounterAtt)], 0, numSteps + 1, 0));
+    setRange (readInt (tree[KWIdentifiers::loopStartTag], 0, numSteps - 1, 0),
+              readInt (tree[KWIdentifiers::loopEndTag], 0, numSteps - 1, 0));
     announceParameterChange();
 
     for (int s = 0; s < numSteps; ++s)
@@ -900,8 +925,11 @@ void KWSequencer::loadPreset (const juce::ValueTree& preset)
             if (parameters->getParameter (key) == nullptr)
                 return;
 
+            // Limited to the parameter's range; a value that is not a number reads as missing.
+            const auto range = parameters->getParameterRange (key).getRange();
             auto value = parameters->getParameterAsValue (key);
-            value = (double) preset[id] + offset;
+            value = KWStateValues::readNumber (preset[id], (double) range.getStart() - offset,
+                                               (double) range.getEnd() - offset, 0.0) + offset;
         };
 
         apply (KWIdentifiers::qunatizationAtt, 1); // the parameter counts the note values from 1

@@ -78,7 +78,8 @@ public:
     /** First sequence only: sets the note value of a step and re-times the play head. */
     void setQuantization (KWNoteLength value);
 
-    /** Sets the loop range (inclusive); the first sequence hands it to the play head. */
+    /** Sets the loop range (inclusive), each end limited to the steps 0..63; the first sequence
+        hands it to the play head. */
     void setRange (int start, int end);
 
     /** Shows steps 0 … length − 1 and hides the rest; lengths outside 2 … 64 are ignored. */
@@ -124,7 +125,9 @@ public:
         through the processor's undo manager unless withoutUndo. */
     void saveState (juce::ValueTree& tree, bool withoutUndo);
 
-    /** Reads the steps of this sequence and the first sequence's length and range from tree. */
+    /** Reads the steps of this sequence and the first sequence's length and range from tree,
+        each value limited to its range (levels 0..1, densities 1..4, steps 0..63); a value
+        that is not a finite number reads as a missing one. */
     void loadState (const juce::ValueTree& tree);
 
     /** Writes this sequence into a new preset element (the first also writes its settings). */
@@ -160,7 +163,8 @@ public:
     /** Copies all 64 steps (levels, locks, densities) into the other sequence. */
     void copyToOtherSequencer();
 
-    /** One pass of disintegrate or grow; run by setCurrentStep. */
+    /** One pass of disintegrate or grow; run by setCurrentStep. Saved outside the undo history,
+        like the automatic dice. */
     void disintegrate();
     void grow();
 
@@ -233,8 +237,16 @@ private:
     /** Tells the model hub's listeners that a setting of the first sequence changed. */
     void announceParameterChange();
 
-    /** Writes the non-automatable state into the state tree (and so into the open undo step). */
-    void saveModelState();
+    /** Who made a change to the pattern: the user (it joins the open undo step) or the
+        sequence itself at the end of a pass (it is saved outside the undo history). */
+    enum class Origin { user, automatic };
+
+    /** Writes the non-automatable state into the state tree; a user's change goes into the
+        open undo step. */
+    void saveModelState (Origin origin = Origin::user);
+
+    void dice (Origin origin);
+    void randomizeDensity (Origin origin);
 
     /** The processor's undo manager, or none. */
     juce::UndoManager* getUndoManager() const;

@@ -42,12 +42,22 @@ juce::ValueTree KWState::getNonAutomatableState()
 
 void KWState::saveState()
 {
-    if (deferFromAudioThread ([this] { saveState(); }))
+    save (true);
+}
+
+void KWState::saveAutomaticChange()
+{
+    save (false);
+}
+
+void KWState::save (bool sequencersWithUndo)
+{
+    if (deferFromAudioThread ([this, sequencersWithUndo] { save (sequencersWithUndo); }))
         return;
 
     auto tree = getNonAutomatableState();
     manager->volume->saveState (tree);
-    saveSequencers (tree);
+    saveSequencers (tree, ! sequencersWithUndo);
     manager->midiOut.saveState (tree);
     manager->midiLearnManager.saveState (tree);
 }
@@ -107,13 +117,13 @@ void KWState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
     loadSequencers (tree);
 }
 
-void KWState::saveSequencers (juce::ValueTree& tree)
+void KWState::saveSequencers (juce::ValueTree& tree, bool withoutUndo)
 {
     if (manager->firstSequencer != nullptr)
-        manager->firstSequencer->saveState (tree, false);
+        manager->firstSequencer->saveState (tree, withoutUndo);
 
     if (manager->secondSequencer != nullptr)
-        manager->secondSequencer->saveState (tree, false);
+        manager->secondSequencer->saveState (tree, withoutUndo);
 }
 
 void KWState::loadSequencers (const juce::ValueTree& tree)

@@ -47,6 +47,12 @@ public:
         those that changed, so a save with nothing changed records nothing. */
     void saveState();
 
+    /** Writes the same keys as saveState, but none of them through the undo manager: for what
+        the sequences change by themselves at the end of a pass (the automatic dice,
+        disintegrate, grow). Those changes are not the user's, so Undo never steps through
+        them, and the history does not grow while the transport runs. */
+    void saveAutomaticChange();
+
     /** Reads the MIDI outputs, the MIDI-learn map and "inputMono" back, and both sequences
         unless keepSequencers; then reads the user presets file again. */
     void loadState (bool keepSequencers);
@@ -111,8 +117,12 @@ public:
     KWListenerList<Listener> listeners;
 
 private:
-    /** Both sequences' keys, the first's then the second's, through the undo manager. */
-    void saveSequencers (juce::ValueTree& tree);
+    /** saveState, with or without the undo manager for the sequences' keys. */
+    void save (bool sequencersWithUndo);
+
+    /** Both sequences' keys, the first's then the second's, through the undo manager unless
+        withoutUndo. */
+    void saveSequencers (juce::ValueTree& tree, bool withoutUndo);
 
     /** Both sequences from the keys, the first then the second. */
     void loadSequencers (const juce::ValueTree& tree);

@@ -52,7 +52,7 @@ void KWUserPresets::savePreset (const juce::String& name, int quickValue)
 
     // Everything this save writes, so that the file's copy of the preset gets all of it even
     // where this instance's copy already held the same value.
-    juce::ValueTree written (name);
+    juce::ValueTree written (KWPresetsFile::getElementName (name));
     written.setProperty (KWIdentifiers::quickPresetComboSelected, quickValue != 0 ? quickValue : noSlotValue, nullptr);
 
     if (model.writePreset)

@@ -54,7 +54,8 @@ public:
     /** Stores the current pattern and settings as the preset name with the given slot value
         (0 for none), overwriting a preset of that name in its place; then announces the
         preset's slot (change 2) and writes the file. An empty name, or one that is not a valid
-        XML name, saves nothing and announces nothing. */
+        XML name, saves nothing and announces nothing. A name in any script is stored under
+        KWPresetsFile::getElementName. */
     void savePreset (const juce::String& name, int quickValue);
 
     /** Applies the preset at index, as the presets file holds it now, and announces its slot

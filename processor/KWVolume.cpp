@@ -1,4 +1,5 @@
 #include "KWVolume.h"
+#include "KWStateValues.h"
 #include "KWIdentifiers.h"
 #include "KWManager.h"
 
@@ -87,8 +88,10 @@ void KWVolume::loadPreset (const juce::ValueTree& preset)
         if (parameters->getParameter (*key) == nullptr)
             continue;
 
+        // Limited to the parameter's range; a value that is not a number reads as missing.
+        const auto range = parameters->getParameterRange (*key).getRange();
         auto value = parameters->getParameterAsValue (*key);
-        value = (double) preset[juce::Identifier (*key)];
+        value = KWStateValues::readNumber (preset[juce::Identifier (*key)], range.getStart(), range.getEnd(), 0.0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
 #include <string>
 #include <thread>
@@ -121,14 +122,14 @@ TEST_F (MidiOutTest, RangeSettersKeepTheMinimumAtOrBelowTheMaximum)
     EXPECT_EQ (midiOut.maxRange1, 127);
     EXPECT_EQ (recorder.log, (Log { "min1 127" }));
 
-    // Above the maximum pushes it one higher, even past a data byte; the push is announced first.
+    // Above the maximum pushes it one higher; the push is announced first.
     midiOut.setMinRange1 (0);
     midiOut.setMaxRange1 (100);
     recorder.log.clear();
-    midiOut.setMinRange1 (127);
-    EXPECT_EQ (midiOut.minRange1, 127);
-    EXPECT_EQ (midiOut.maxRange1, 128);
-    EXPECT_EQ (recorder.log, (Log { "max1 128", "min1 127" }));
+    midiOut.setMinRange1 (110);
+    EXPECT_EQ (midiOut.minRange1, 110);
+    EXPECT_EQ (midiOut.maxRange1, 111);
+    EXPECT_EQ (recorder.log, (Log { "max1 111", "min1 110" }));
 
     // A maximum below the minimum pushes the minimum one lower.
     midiOut.setMinRange2 (50);
@@ -137,11 +138,57 @@ TEST_F (MidiOutTest, RangeSettersKeepTheMinimumAtOrBelowTheMaximum)
     EXPECT_EQ (midiOut.minRange2, 9);
     EXPECT_EQ (midiOut.maxRange2, 10);
     EXPECT_EQ (recorder.log, (Log { "min2 9", "max2 10" }));
+}
 
+TEST_F (MidiOutTest, RangesStayInsideADataByteWhateverTheyAreGiven)
+{
+    // A push never leaves 0..127: the range closes at the edge instead.
+    midiOut.setMaxRange1 (100);
     recorder.log.clear();
+    midiOut.setMinRange1 (127);
+    EXPECT_EQ (midiOut.minRange1, 127);
+    EXPECT_EQ (midiOut.maxRange1, 127);
+    EXPECT_EQ (recorder.log, (Log { "max1 127", "min1 127" }));
+
+    midiOut.setMinRange2 (50);
     midiOut.setMaxRange2 (0);
-    EXPECT_EQ (midiOut.minRange2, -1);
-    EXPECT_EQ (recorder.log, (Log { "min2 -1", "max2 0" }));
+    EXPECT_EQ (midiOut.minRange2, 0);
+    EXPECT_EQ (midiOut.maxRange2, 0);
+
+    // A host state may hold any int; the extremes once overflowed the push beside them.
+    struct Case { int min1, max1, min2, max2; int expectedMin1, expectedMax1, expectedMin2, expectedMax2; };
+
+    const Case cases[] {
+        { INT_MAX, INT_MIN, INT_MIN, INT_MAX,   0, 0, 0, 127 },
+        { INT_MIN, INT_MAX, INT_MAX, INT_MIN,   0, 127, 0, 0 },
+        { 200, 300, -5, -1,                     127, 127, 0, 0 },
+        { 12, 64, 3, 4,                         12, 64, 3, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("gateNonAutoParent");
+        tree.setProperty ("minRange1", c.min1, nullptr);
+        tree.setProperty ("maxRange1", c.max1, nullptr);
+        tree.setProperty ("minRange2", c.min2, nullptr);
+        tree.setProperty ("maxRange2", c.max2, nullptr);
+        midiOut.setResetRange1();
+        midiOut.setResetRange2();
+        midiOut.loadState (tree);
+
+        EXPECT_EQ (midiOut.minRange1, c.expectedMin1) << c.min1;
+        EXPECT_EQ (midiOut.maxRange1, c.expectedMax1) << c.max1;
+        EXPECT_EQ (midiOut.minRange2, c.expectedMin2) << c.min2;
+        EXPECT_EQ (midiOut.maxRange2, c.expectedMax2) << c.max2;
+        EXPECT_LE (midiOut.minRange1, midiOut.maxRange1);
+        EXPECT_LE (midiOut.minRange2, midiOut.maxRange2);
+
+        for (const auto gate : { 0.0f, 0.5f, 1.0f })
+        {
+            const auto value = KWMidiOut::valueForGate (midiOut.minRange1, midiOut.maxRange1, gate);
+            EXPECT_TRUE (midiOut.minRange1 <= value && value <= midiOut.maxRange1);
+        }
+    }
 }
 
 TEST_F (MidiOutTest, ResetRangeAnnouncesBothEndsEvenWhenUnchanged)
@@ -279,25 +326,14 @@ TEST_F (MidiOutTest, SendsEachOutputOnItsChannelControllerAndRange)
     }
 }
 
-TEST_F (MidiOutTest, PushedBoundsOutsideADataByteAreClampedOnTheWire)
+TEST_F (MidiOutTest, GainsThatAreNotNumbersSendTheBottomOfTheScale)
 {
     midiOut.setOutActive1 (true);
     midiOut.setOutActive2 (true);
     midiOut.setMidiChannelOut1 (1);
     midiOut.setMidiChannelOut2 (2);
 
-    midiOut.setMaxRange1 (100);
-    midiOut.setMinRange1 (127); // pushes the maximum to 128
-    midiOut.setMinRange2 (50);
-    midiOut.setMaxRange2 (0);   // pushes the minimum to -1
-    ASSERT_EQ (midiOut.maxRange1, 128);
-    ASSERT_EQ (midiOut.minRange2, -1);
-
     auto block = incomingBlock();
-    midiOut.process (block, 1.0f, 0.0f);
-    EXPECT_EQ (describe (block), (Log { "B0 02 7F @0", "B1 03 00 @0" }));
-
-    // Gains that are not numbers send the bottom of the scale rather than garbage.
     midiOut.process (block, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity());
     EXPECT_EQ (describe (block), (Log { "B0 02 00 @0", "B1 03 7F @0" }));
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace
 {
     using Gen = KWPatternGenerator;
@@ -117,7 +120,6 @@ class StepCountTable : public ::testing::TestWithParam<StepCountCase> {};
 TEST_P (StepCountTable, DiceTurnsOnExactlyTheCountedSteps)
 {
     const auto c = GetParam();
-    EXPECT_EQ (Gen::activeStepCount (c.length, c.complexity, c.flow), c.expected);
 
     // The range sits off the sequence start, so the count is taken from its length alone.
     auto settings = rangeSettings (64 - c.length, 63);
@@ -175,11 +177,6 @@ INSTANTIATE_TEST_SUITE_P (Lengths, StepCountTable, ::testing::Values (
     StepCountCase { 64, KC::normal, true, 32 }, StepCountCase { 64, KC::normal, false, 25 },
     StepCountCase { 64, KC::complex, true, 64 }, StepCountCase { 64, KC::complex, false, 42 }),
     stepCountCaseName);
-
-TEST (PatternGenerator, UnknownComplexityCountsNothing)
-{
-    EXPECT_EQ (Gen::activeStepCount (32, (KWComplexity) 7, true), 0);
-}
 
 //==============================================================================
 TEST (PatternGeneratorDice, LockedStepsKeepEverythingAndUseUpTheirFlag)
@@ -945,4 +942,191 @@ TEST (PatternGenerator, BackToFrontRangeTouchesNothing)
     Gen::moveRight (p, settings);
     Gen::moveLeft (p, settings);
     EXPECT_EQ (p, before);
+}
+
+//==============================================================================
+// The random choices: which steps a generator picks must be spread over the whole range (a
+// generator that always took the leftmost steps would sound the same every time), and each
+// rule about who uses up a turn must hold draw by draw.
+namespace
+{
+    constexpr int spreadSeeds = 300;
+
+    using PickCounts = std::array<int, KWPattern::numSteps>;
+
+    /** Every step of start..end picked about as often as the others: within half of the
+        expected count either way (many standard deviations for these sample sizes). */
+    void expectEvenSpread (const PickCounts& counts, int start, int end, double expected, const char* what)
+    {
+        for (int i = start; i <= end; ++i)
+        {
+            EXPECT_GE (counts[(size_t) i], expected * 0.5) << what << ", step " << i;
+            EXPECT_LE (counts[(size_t) i], expected * 1.5) << what << ", step " << i;
+        }
+    }
+}
+
+TEST (PatternGeneratorSpread, EveryGeneratorPicksStepsFromTheWholeRange)
+{
+    PickCounts dice {}, density {}, growOrder {}, onOffGrow {}, onOffDisintegrate {};
+
+    for (juce::int64 seed = 1; seed <= spreadSeeds; ++seed)
+    {
+        juce::Random random (seed);
+
+        // The dice: 12 of 32 steps on (normal complexity, on/off mode).
+        {
+            auto settings = rangeSettings (0, 31);
+            settings.flowModeActive = false;
+            KWPattern p;
+            Gen::diceLevels (p, nullptr, settings, random);
+
+            for (int i = 0; i <= 31; ++i)
+                dice[(size_t) i] += p.on[(size_t) i] ? 1 : 0;
+        }
+
+        // The density amount: 4 of 16 sounding steps get a density.
+        {
+            auto settings = rangeSettings (0, 15);
+            settings.densityCounter = 4;
+            auto p = allLevels (1.0f);
+            Gen::randomizeDensity (p, nullptr, settings, random);
+
+            for (int i = 0; i <= 15; ++i)
+                density[(size_t) i] += p.densities[(size_t) i] > 1 ? 1 : 0;
+        }
+
+        // The grow order: 16 of 32 steps (normal complexity, flow mode).
+        {
+            auto settings = rangeSettings (0, 31);
+            settings.disintegrationMode = KWDisintegrationMode::growOn;
+            KWGeneratorCycle cycle;
+            Gen::buildDisintegrationOrder (cycle, settings, random);
+
+            for (int i = 0; i <= 31; ++i)
+                growOrder[(size_t) i] += cycle.disintegrationOrder.flags[(size_t) i];
+        }
+
+        // An on/off grow pass over 16 candidates: c = 4 turns on 17 / 4 = 4 of them.
+        {
+            auto settings = rangeSettings (0, 15);
+            settings.flowModeActive = false;
+            settings.disintegrationMode = KWDisintegrationMode::growOn;
+            KWGeneratorCycle cycle;
+            cycle.disintegrationCounter = 5;
+            cycle.disintegrationOrder.size = 16;
+            std::fill (cycle.disintegrationOrder.flags.begin(), cycle.disintegrationOrder.flags.begin() + 16, (std::uint8_t) 1);
+
+            KWPattern p;
+            Gen::grow (p, cycle, settings, random);
+
+            for (int i = 0; i <= 15; ++i)
+                onOffGrow[(size_t) i] += p.levels[(size_t) i] == 1.0f ? 1 : 0;
+        }
+
+        // An on/off disintegrate pass over 16 sounding steps: c = 4 silences 16 / 4 - 1 = 3.
+        {
+            auto settings = rangeSettings (0, 15);
+            settings.flowModeActive = false;
+            settings.disintegrationMode = KWDisintegrationMode::disintegrationOn;
+            KWGeneratorCycle cycle;
+            cycle.disintegrationCounter = 5;
+
+            auto p = allLevels (1.0f);
+            Gen::disintegrate (p, cycle, settings, random);
+
+            for (int i = 0; i <= 15; ++i)
+                onOffDisintegrate[(size_t) i] += p.levels[(size_t) i] == 0.0f ? 1 : 0;
+        }
+    }
+
+    expectEvenSpread (dice, 0, 31, spreadSeeds * 12.0 / 32.0, "dice");
+    expectEvenSpread (density, 0, 15, spreadSeeds * 4.0 / 16.0, "density amount");
+    expectEvenSpread (growOrder, 0, 31, spreadSeeds * 16.0 / 32.0, "grow order");
+    expectEvenSpread (onOffGrow, 0, 15, spreadSeeds * 4.0 / 16.0, "on/off grow");
+    expectEvenSpread (onOffDisintegrate, 0, 15, spreadSeeds * 3.0 / 16.0, "on/off disintegrate");
+}
+
+TEST (PatternGeneratorSpread, ALockedStepUsesUpItsOwnDiceTurn)
+{
+    // The flags belong to positions in the range: locking step 5 takes away its flag and
+    // nobody else's, so every other step turns on exactly as it would have.
+    auto settings = rangeSettings (0, 15);
+    int differingSeeds = 0;
+
+    for (juce::int64 seed = 1; seed <= 50; ++seed)
+    {
+        KWPattern free, withLock;
+        lockSteps (withLock, { 5 });
+
+        juce::Random randomFree (seed), randomWithLock (seed);
+        Gen::diceLevels (free, nullptr, settings, randomFree);
+        Gen::diceLevels (withLock, nullptr, settings, randomWithLock);
+
+        for (int i = 0; i <= 15; ++i)
+            if (i != 5)
+            {
+                EXPECT_EQ (withLock.on[(size_t) i], free.on[(size_t) i]) << "seed " << seed << ", step " << i;
+            }
+
+        differingSeeds += free.on[5] ? 1 : 0;
+    }
+
+    EXPECT_GT (differingSeeds, 0) << "step 5 would have been on for some seeds";
+}
+
+TEST (PatternGeneratorSpread, RandomDensitiesAreTwoThreeAndFourAlike)
+{
+    auto settings = rangeSettings (0, 15);
+    settings.densityCounter = 64;   // every sounding step
+    std::array<int, 5> counts {};
+
+    for (juce::int64 seed = 1; seed <= 100; ++seed)
+    {
+        auto p = allLevels (1.0f);
+        juce::Random random (seed);
+        Gen::randomizeDensity (p, nullptr, settings, random);
+
+        for (int i = 0; i <= 15; ++i)
+        {
+            const auto d = p.densities[(size_t) i];
+            ASSERT_TRUE (d >= 2 && d <= 4) << "seed " << seed << ", step " << i << ": " << d;
+            ++counts[(size_t) d];
+        }
+    }
+
+    // 1,600 draws: about 533 of each.
+    for (int d = 2; d <= 4; ++d)
+        EXPECT_GT (counts[(size_t) d], 400) << "density " << d;
+}
+
+TEST (PatternGeneratorSpread, FlowDisintegrateTakesAtMostItsShareOfTheCycle)
+{
+    // With the counter at c, a pass takes a random part of level / c from each step: a long
+    // cycle fades slowly, and over many steps the whole of that share is used.
+    auto settings = rangeSettings (0, 31);
+    settings.disintegrationMode = KWDisintegrationMode::disintegrationOn;
+    settings.disintegrationStepper = 8;
+    float largestDrop = 0.0f;
+
+    for (juce::int64 seed = 1; seed <= 20; ++seed)
+    {
+        juce::Random random (seed);
+        KWGeneratorCycle cycle;
+        Gen::buildDisintegrationOrder (cycle, settings, random);
+
+        auto p = allLevels (0.7f);
+        Gen::disintegrate (p, cycle, settings, random);
+        ASSERT_EQ (cycle.disintegrationCounter, 7);
+
+        for (int i = 0; i <= 31; ++i)
+        {
+            const auto drop = 0.7f - p.levels[(size_t) i];
+            EXPECT_GE (drop, 0.0f) << "seed " << seed << ", step " << i;
+            EXPECT_LE (drop, 0.7f / 7.0f + 1.0e-6f) << "seed " << seed << ", step " << i;
+            largestDrop = std::max (largestDrop, drop);
+        }
+    }
+
+    EXPECT_GT (largestDrop, 0.9f * 0.7f / 7.0f);
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace
@@ -52,7 +55,8 @@ TEST (PresetsFile, WritesTheDefaultXmlTextFormatUnderPresetsParent)
 
     EXPECT_EQ (store.getFile().getFileName(), "Morvane_Presets.xml");
     const auto text = store.getFile().loadFileAsString();
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PresetsParent>\r\n  <Groove "));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PresetsParent presetsFileId=\""));
+    EXPECT_TRUE (text.contains ("\">\r\n  <Groove "));
     EXPECT_TRUE (text.contains ("quickPresetComboSelected=\"1\""));
     EXPECT_TRUE (text.trimEnd().endsWith ("</PresetsParent>"));
 }
@@ -312,6 +316,157 @@ TEST (PresetsFile, ATruncatedFileIsNeverLostNorTakenForFewerPresets)
     }
 }
 
+TEST (PresetsFile, AWholeDocumentIsReadWhateverFollowsItsRoot)
+{
+    TempFolder temp;
+    KWPresetsFile store (temp.folder);
+    temp.folder.createDirectory();
+
+    const juce::String body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PresetsParent>\r\n"
+                              "  <One quickPresetComboSelected=\"1\" a=\"x/>y\"/>\r\n  <Two/>\r\n";
+
+    const std::pair<juce::String, KWPresetsFile::Status> cases[] {
+        { body + "</PresetsParent>",                                  KWPresetsFile::Status::readable },
+        { body + "</PresetsParent >",                                 KWPresetsFile::Status::readable },
+        { body + "</PresetsParent>\r\n<!-- kept by hand -->\r\n",     KWPresetsFile::Status::readable },
+        { body + "</PresetsParent><?editor done?>\n\n",              KWPresetsFile::Status::readable },
+        { "<!-- before -->" + body + "</PresetsParent>",              KWPresetsFile::Status::readable },
+        { body + "</PresetsPar",                                      KWPresetsFile::Status::unreadable },
+        { body + "</PresetsParent",                                   KWPresetsFile::Status::unreadable },
+        { body,                                                       KWPresetsFile::Status::unreadable },
+        { body + "</PresetsParent>\r\n<!-- cut",                      KWPresetsFile::Status::unreadable },
+        { body + "</PresetsParent>trailing words",                    KWPresetsFile::Status::unreadable },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        ASSERT_TRUE (store.getFile().replaceWithText (text));
+        auto status = KWPresetsFile::Status::missing;
+        const auto content = store.read (&status);
+
+        EXPECT_EQ (status, expected) << text;
+
+        if (expected == KWPresetsFile::Status::readable)
+        {
+            EXPECT_EQ (names (content), juce::StringArray ("One", "Two")) << text;
+        }
+    }
+
+    // A readable file is merged into, never moved aside.
+    ASSERT_TRUE (store.getFile().replaceWithText (body + "</PresetsParent>\r\n<!-- note -->\r\n"));
+    auto presets = emptyPresets();
+    ASSERT_EQ (store.load (presets), KWPresetsFile::Status::readable);
+    putPreset (presets, "Three", 3);
+    ASSERT_TRUE (store.save (presets));
+    EXPECT_EQ (filesIn (temp.folder).size(), 1);
+    EXPECT_EQ (namesInFile (store), juce::StringArray ("One", "Two", "Three"));
+}
+
+TEST (PresetsFile, PresetsAnInstanceHoldsSurviveTheFileBeingReplacedAfterDamage)
+{
+    TempFolder temp;
+    KWPresetsFile storeA (temp.folder), storeB (temp.folder);
+    auto a = emptyPresets();
+
+    for (int i = 0; i < 5; ++i)
+    {
+        putPreset (a, "P" + juce::String (i), i);
+        ASSERT_TRUE (storeA.save (a));
+    }
+
+    // Something else cuts the file short: P3 and P4 are gone from it.
+    const auto text = storeA.getFile().loadFileAsString();
+    ASSERT_TRUE (storeA.getFile().replaceWithText (text.upToFirstOccurrenceOf ("<P3", false, false)));
+
+    // B finds it unreadable, moves it aside and starts a new file with its own preset.
+    auto b = emptyPresets();
+    EXPECT_EQ (storeB.load (b), KWPresetsFile::Status::unreadable);
+    putPreset (b, "New", 9);
+    ASSERT_TRUE (storeB.save (b));
+    EXPECT_EQ (namesInFile (storeB), juce::StringArray ("New"));
+
+    // A still holds P0..P4: the new file lacks them because the old one was damaged, not
+    // because anyone deleted them.
+    putPreset (a, "Other", 7);
+    ASSERT_TRUE (storeA.save (a));
+    EXPECT_EQ (namesInFile (storeA), juce::StringArray ("New", "P0", "P1", "P2", "P3", "P4", "Other"));
+    EXPECT_EQ (names (a), namesInFile (storeA));
+    EXPECT_EQ ((int) storeA.read().getChildWithName ("P4")["SequencerSlidersTag0Index0"], 4);
+
+    // From then on the two share one file again, and a deletion is a deletion.
+    storeB.load (b);
+    b.removeChild (b.indexOf (b.getChildWithName ("P1")), nullptr);
+    ASSERT_TRUE (storeB.save (b));
+    putPreset (a, "Last", 8);
+    ASSERT_TRUE (storeA.save (a));
+    EXPECT_EQ (namesInFile (storeA), juce::StringArray ("New", "P0", "P2", "P3", "P4", "Other", "Last"));
+}
+
+TEST (PresetsFile, NamesInAnyScriptAreStoredUnderElementNamesEveryLocaleReads)
+{
+    struct Case { const char* name; const char* element; };
+
+    const Case cases[] {
+        { "Groove_1",                           "Groove_1" },
+        { "QuickPreset_3",                      "QuickPreset_3" },
+        { "Bass_xtreme",                        "Bass_xtreme" },
+        { "Caf\xc3\xa9",                        "Caf_x00E9_" },
+        { "M\xc3\xbcnchen",                     "M_x00FC_nchen" },
+        { "\xd0\x91\xd0\xb0\xd1\x81",            "_x0411__x0430__x0441_" },      // Cyrillic
+        { "\xe9\x9f\xb3\xe6\xa5\xbd",            "_x97F3__x697D_" },             // CJK
+        { "Beat\xf0\x9f\x98\x80",               "Beat_x1F600_" },               // emoji
+        { "Pad_x00E9_",                         "Pad_x005F_x00E9_" },           // looks like an escape
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name);
+        ASSERT_TRUE (KWPresetsFile::isValidPresetName (name)) << c.name;
+
+        const auto element = KWPresetsFile::getElementName (name);
+        EXPECT_EQ (element.toString(), c.element) << c.name;
+        EXPECT_EQ (KWPresetsFile::decodeElementName (element.toString()), name) << c.name;
+        EXPECT_EQ (KWPresetsFile::getPresetName (juce::ValueTree (element)), name) << c.name;
+    }
+
+    // Saved and read back in the C locale, where the XML reader takes no letter beyond ASCII
+    // in a name.
+    TempFolder temp;
+    KWPresetsFile store (temp.folder);
+    auto presets = emptyPresets();
+
+    for (const auto& c : cases)
+        putPreset (presets, KWPresetsFile::getElementName (juce::String::fromUTF8 (c.name)).toString(), 1);
+
+    ASSERT_TRUE (store.save (presets));
+
+    const auto* locale = std::setlocale (LC_ALL, nullptr);
+    const std::string previousLocale (locale != nullptr ? locale : "C");
+    std::setlocale (LC_ALL, "C");
+
+    auto status = KWPresetsFile::Status::missing;
+    const auto content = store.read (&status);
+    std::setlocale (LC_ALL, previousLocale.c_str());
+
+    ASSERT_EQ (status, KWPresetsFile::Status::readable);
+    ASSERT_EQ (content.getNumChildren(), (int) std::size (cases));
+
+    for (int i = 0; i < content.getNumChildren(); ++i)
+        EXPECT_EQ (KWPresetsFile::getPresetName (content.getChild (i)), juce::String::fromUTF8 (cases[i].name));
+
+    // A file an earlier build wrote with the raw name (readable where the locale allows) is
+    // taken under the element name a save uses now, so that saving the name again overwrites it.
+    ASSERT_TRUE (store.getFile().replaceWithText (juce::String::fromUTF8 ("<PresetsParent><Caf\xc3\xa9 v=\"1\"/></PresetsParent>")));
+    std::setlocale (LC_ALL, "C.UTF-8");
+    const auto old = store.read (&status);
+    std::setlocale (LC_ALL, previousLocale.c_str());
+
+    if (status == KWPresetsFile::Status::readable)
+    {
+        EXPECT_EQ (names (old), juce::StringArray ("Caf_x00E9_"));
+    }
+}
+
 TEST (PresetsFile, EarlierUnreadableFilesAreNotOverwritten)
 {
     TempFolder temp;
@@ -367,6 +522,8 @@ TEST (PresetsFile, PresetNamesMustBeXmlNames)
     const std::pair<const char*, bool> cases[] = {
         { "Groove_1", true },       { "_intro", true },       { "a.b-c", true },
         { "Caf\xc3\xa9", true },    { "", false },            { "two words", false },
+        { "\xd0\x91\xd0\xb0\xd1\x81", true },                  { "\xe9\x9f\xb3\xe6\xa5\xbd", true },
+        { "Beat\xf0\x9f\x98\x80", true },                     { "\xf0\x9f\x98\x80 beat", false },
         { "1st", false },           { "a/b", false },         { "R&B", false },
         { "-dash", false },         { "quote\"", false },     { "Quick:1", true },
     };

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <iterator>
+#include <string>
+
 namespace
 {
     /** A processor whose user presets live in a test folder of their own. */
@@ -241,4 +245,68 @@ TEST (PresetsInProcessor, APresetLackingASettingSetsItsParameterToZero)
     EXPECT_EQ (p.parameter (KWIdentifiers::flowModeAtt), 0.0f);
     EXPECT_EQ (p.parameter (KWIdentifiers::dryWetAtt), 0.0f);
     EXPECT_EQ (p.parameter (KWIdentifiers::byPassAtt), 0.0f);
+}
+
+TEST (PresetsInProcessor, PresetNamesInAnyScriptWorkFromSaveToAReloadedProject)
+{
+    const char* names[] {
+        "Groove",
+        "Caf\xc3\xa9",
+        "M\xc3\xbcnchen",
+        "\xd0\x91\xd0\xb0\xd1\x81",     // Cyrillic
+        "\xe9\x9f\xb3\xe6\xa5\xbd",     // CJK
+        "\xf0\x9f\x98\x80" "Beat",     // emoji
+    };
+
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        SCOPED_TRACE (locale);
+
+        const auto* current = std::setlocale (LC_ALL, nullptr);
+        const std::string previousLocale (current != nullptr ? current : "C");
+
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+            continue; // a system without that locale
+
+        PresetsTestFolder temp;
+        TestProcessor a (temp.folder);
+
+        // Save: each name under another factory pattern.
+        for (int i = 0; i < (int) std::size (names); ++i)
+        {
+            a.state().loadFactoryPreset (i);
+            a.state().savePreset (juce::String::fromUTF8 (names[i]), 0);
+        }
+
+        // List: every name shows as it was typed.
+        auto presets = a.state().getPresetsTree();
+        ASSERT_EQ (presets.getNumChildren(), (int) std::size (names));
+
+        for (int i = 0; i < presets.getNumChildren(); ++i)
+            EXPECT_EQ (KWPresetsFile::getPresetName (presets.getChild (i)), juce::String::fromUTF8 (names[i]));
+
+        // Load: each preset brings back its own pattern.
+        for (int i = 0; i < (int) std::size (names); ++i)
+        {
+            a.state().loadFactoryPreset (30);
+            a.state().loadPreset (i);
+            EXPECT_TRUE (holdsSteps (a, KWFactoryPresets::getInstance().getPreset (i))) << names[i];
+        }
+
+        // The project's chunk, which carries a copy of the presets, restores in a new instance.
+        a.state().loadFactoryPreset (4);
+        const auto chunk = a.chunk();
+        TestProcessor b (temp.folder);
+        b.state().loadFactoryPreset (30);
+        b.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_TRUE (holdsSteps (b, KWFactoryPresets::getInstance().getPreset (4)));
+        EXPECT_EQ (b.state().getPresetsTree().getNumChildren(), (int) std::size (names));
+
+        // The next instance reads the same file, and nothing was moved aside.
+        TestProcessor c (temp.folder);
+        EXPECT_EQ (c.state().getPresetsTree().getNumChildren(), (int) std::size (names));
+        EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+
+        std::setlocale (LC_ALL, previousLocale.c_str());
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -335,4 +336,66 @@ TEST_F (GeneratorFixture, EditAndRangeCommitsAreUndoSteps)
     state.undo();
     EXPECT_EQ (first.steps[2]->getLevel(), 0.5f);
     EXPECT_FALSE (first.steps[2]->locked.load());
+}
+
+TEST_F (GeneratorFixture, AutomaticChangesStayOutOfTheUndoHistory)
+{
+    auto& state = processor.manager.state;
+    auto& undoManager = processor.undoManager;
+
+    struct Mode
+    {
+        const char* name;
+        std::function<void (KWSequencer&)> start;
+    };
+
+    const Mode modes[] {
+        { "infinity", [] (KWSequencer& s) { s.setInfinityActive (true); s.setInfinityStepperCount (1); } },
+        { "disintegrate", [] (KWSequencer& s) { s.setDisintegrationActive (KWDisintegrationMode::disintegrationOn);
+                                                 s.setDisintegrationStepper (2); } },
+        { "grow", [] (KWSequencer& s) { s.setGrowActive (KWDisintegrationMode::growOn);
+                                         s.setDisintegrationStepper (2); } },
+    };
+
+    for (const auto& mode : modes)
+    {
+        for (auto* s : { &first, &second })
+        {
+            s->setRange (0, 31);
+            s->setComplexity (KWComplexity::complex);
+            mode.start (*s);
+        }
+
+        // The user's last edit, on a step the automatic changes never reach.
+        const auto levelBeforeTheEdit = first.steps[40]->getLevel();
+        first.steps[40]->setValue (levelBeforeTheEdit == 0.3f ? 0.6f : 0.3f);
+        first.commitStepEdit();
+        const auto actionsOfTheEdit = undoManager.getNumActionsInCurrentTransaction();
+        const auto transactions = undoManager.getUndoDescriptions().size();
+
+        // About an hour of a fast loop would be thousands of passes; a few hundred show the trend.
+        for (int pass = 0; pass < 200; ++pass)
+        {
+            playPasses (first, 1);
+            playPasses (second, 1);
+        }
+
+        EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), actionsOfTheEdit) << mode.name;
+        EXPECT_EQ (undoManager.getUndoDescriptions().size(), transactions) << mode.name;
+
+        // The saved state follows the pattern all the same.
+        const auto played = first.getPattern();
+        for (int i = 0; i <= 31; ++i)
+            EXPECT_EQ (savedLevel (processor, i, 0), (double) played.levels[(size_t) i]) << mode.name << " step " << i;
+
+        // Undo takes back the user's edit and leaves the pattern the sequence grew to.
+        state.undo();
+        EXPECT_EQ (first.steps[40]->getLevel(), levelBeforeTheEdit) << mode.name;
+
+        for (int i = 0; i <= 31; ++i)
+            EXPECT_EQ (first.steps[(size_t) i]->getLevel(), played.levels[(size_t) i]) << mode.name << " step " << i;
+
+        for (auto* s : { &first, &second })
+            s->setInfinityActive (false);
+    }
 }

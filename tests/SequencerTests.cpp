@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <future>
 #include <vector>
@@ -432,6 +433,72 @@ TEST_F (SequencerFixture, MissingKeysReadAsZero)
     EXPECT_EQ (first.rangeEnd, 0);
 }
 
+TEST_F (SequencerFixture, ValuesFromAStateAreLimitedToTheirRanges)
+{
+    struct Case { const char* text; float level; int density; };
+
+    // Levels outside 0..1 would amplify or invert the signal; densities outside 1..4 and
+    // values that are not numbers must not reach the steps either.
+    const Case cases[] {
+        { "40",     1.0f, 4 },
+        { "-0.5",   0.0f, 1 },
+        { "1e300",  1.0f, 4 },
+        { "-1e300", 0.0f, 1 },
+        { "nan",    0.0f, 1 },
+        { "inf",    0.0f, 1 },
+        { "0.25",   0.25f, 1 },
+        { "3",      1.0f, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("gateNonAutoParent");
+        tree.setProperty (KWSequencer::levelKey (5, 0), c.text, nullptr);
+        tree.setProperty (KWSequencer::densityKey (5, 0), c.text, nullptr);
+        tree.setProperty ("sequencerStepsCounterAtt", c.text, nullptr);
+        tree.setProperty (KWIdentifiers::loopStartTag, c.text, nullptr);
+        tree.setProperty (KWIdentifiers::loopEndTag, c.text, nullptr);
+        first.loadState (tree);
+
+        EXPECT_EQ (first.steps[5]->getLevel(), c.level) << c.text;
+        EXPECT_EQ (first.densitySteps[5]->getDensity(), c.density) << c.text;
+        EXPECT_EQ (first.steps[5]->split, c.density - 1) << c.text;
+        EXPECT_TRUE (first.sequencerLength >= 2 && first.sequencerLength <= 64) << c.text;
+        EXPECT_LE (first.rangeEnd, 63) << c.text;
+    }
+}
+
+TEST_F (SequencerFixture, RangeIsLimitedToTheSequenceSoThePlayheadAgrees)
+{
+    struct Case { int start, end, expectedStart, expectedEnd; };
+
+    const Case cases[] {
+        { 0, 300,   0, 63 },
+        { -3, 10,   0, 10 },
+        { 70, 80,   63, 63 },
+        { INT_MIN, INT_MAX, 0, 63 },
+        { 5, 9,     5, 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        first.setRange (c.start, c.end);
+        EXPECT_EQ (first.rangeStart, c.expectedStart) << c.start << ".." << c.end;
+        EXPECT_EQ (first.rangeEnd, c.expectedEnd) << c.start << ".." << c.end;
+        EXPECT_EQ (processor.playhead.getRange(), juce::Range<double> (c.expectedStart, c.expectedEnd))
+            << c.start << ".." << c.end;
+    }
+
+    // The same limit holds for a range that a state brings.
+    juce::ValueTree tree ("gateNonAutoParent");
+    tree.setProperty (KWIdentifiers::loopStartTag, -3, nullptr);
+    tree.setProperty (KWIdentifiers::loopEndTag, 300, nullptr);
+    first.loadState (tree);
+    EXPECT_EQ (first.rangeStart, 0);
+    EXPECT_EQ (first.rangeEnd, 63);
+    EXPECT_EQ (processor.playhead.getRange(), juce::Range<double> (0.0, 63.0));
+}
+
 TEST_F (SequencerFixture, PresetHoldsTheFirstSequencesSettingsInOrder)
 {
     fillPattern (first, 4);
@@ -492,6 +559,31 @@ TEST_F (SequencerFixture, PresetHoldsTheFirstSequencesSettingsInOrder)
     }
 
     EXPECT_EQ (other.secondSequencer.sequencerLength, 24);
+}
+
+TEST_F (SequencerFixture, PresetSettingsOutsideTheirRangesReachTheParametersLimited)
+{
+    juce::ValueTree preset ("Hostile");
+    preset.setProperty ("shuffleAtt", "nan", nullptr);
+    preset.setProperty ("qunatizationAtt", "1e300", nullptr);
+    preset.setProperty ("sequencerStepsCounterAtt", -40, nullptr);
+    preset.setProperty ("densityCounterAtt", "inf", nullptr);
+    preset.setProperty ("motionAtt", 7, nullptr);
+    preset.setProperty (KWSequencer::levelKey (0, 0), 40.0, nullptr);
+
+    first.loadPreset (preset);
+
+    auto parameter = [this] (const char* id)
+    {
+        return processor.valueTreeState.getRawParameterValue (id)->load();
+    };
+
+    EXPECT_EQ (parameter ("shuffleAtt"), 0.0f);
+    EXPECT_EQ (parameter ("qunatizationAtt"), 12.0f);
+    EXPECT_EQ (parameter ("sequencerStepsCounterAtt"), 2.0f);
+    EXPECT_EQ (parameter ("densityCounterAtt"), 0.0f);
+    EXPECT_EQ (parameter ("motionAtt"), 2.0f);
+    EXPECT_EQ (first.steps[0]->getLevel(), 1.0f);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the state-restore fuzz target with clang and libFuzzer into build-fuzz/ and runs it
+# Builds the state-restore fuzz target with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-fuzz/ and runs it
 # for a bounded time over a copy of the committed seed corpus.
 #
 #   tools/fuzz-state.sh [seconds] [extra libFuzzer options...]
@@ -19,7 +20,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DMORVANE_FUZZ=ON -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target morvane_fuzz_state --parallel "$(nproc)"
+cmake --build "$build" --target morvane_fuzz_state --parallel "${MORVANE_JOBS:-$(nproc)}"
 
 mkdir -p "$build/corpus"
 cd "$build"
