@@ -382,3 +382,29 @@ TEST_F (MidiOverlayTest, ABoxWhoseControlIsMissingStaysHidden)
 
     editor->removeChildComponent (&overlay);
 }
+
+TEST_F (MidiOverlayTest, QuickPresetBoxesAreFoundInsideTheSelectorOfTheQuickPresetsBar)
+{
+    auto editor = std::unique_ptr<KWEditor> (dynamic_cast<KWEditor*> (processor.createEditor()));
+    const int slot = slotOf ("Quick_Preset_3");
+
+    // A stand-in for the selector, should the bar not carry it.
+    juce::Component selector, button;
+    button.setComponentID ("Quick_Preset_3");
+    selector.addAndMakeVisible (button);
+    editor->quickPresetsPanel.addAndMakeVisible (selector);
+    selector.setBounds (10, 5, 200, 30);
+    button.setBounds (40, 2, 20, 20);
+
+    manager.setMidiLearnActive (true, true);
+    auto& overlay = editor->midiMappingPanel;
+    auto* target = findTarget (*editor, slot);
+    ASSERT_NE (target, nullptr);
+
+    auto& box = *overlay.mappingBoxes[(size_t) slot];
+    EXPECT_TRUE (box.isVisible());
+    EXPECT_EQ (box.getBounds(), overlay.getLocalArea (target, target->getLocalBounds()));
+
+    manager.setMidiLearnActive (false, true);
+    editor->quickPresetsPanel.removeChildComponent (&selector);
+}
