@@ -1,19 +1,26 @@
 #include "KWProcessor.h"
+#include "../tests/TestMessageLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <chrono>
+#include <vector>
 
-// The cost of the gate for 48 kHz stereo in 512-sample blocks with a busy pattern (densities 2
-// to 4, swing 0.5, ping-pong, stereo mode), against a floor loop that does only the work no gate
-// can avoid: copy the block into the wet buffer, one gain per sample, and the dry/wet mix.
+// The whole audio callback for 48 kHz stereo at the block sizes musicians record with (32 and
+// 64 samples) and a mixing size (512), against a floor loop that does only the work no gate can
+// avoid: copy the block into the wet buffer, one gain per sample, and the dry/wet mix. Small
+// blocks show the callback's fixed cost per block; large ones its cost per sample.
+//
+// Two patterns: the one a new instance opens with, and a busy one (every density 4, swing,
+// ping-pong, 1/64 notes at 174 BPM, both MIDI outputs on), where the gate changes most often.
 namespace
 {
-constexpr int blockSize = 512;
 constexpr int numChannels = 2;
 constexpr double sampleRate = 48000.0;
 constexpr float dryWet = 0.7f;
+
+enum class Pattern { opening, busy };
 
 void fillInput (juce::AudioBuffer<float>& buffer)
 {
@@ -27,22 +34,25 @@ void fillInput (juce::AudioBuffer<float>& buffer)
 /** Copy into the wet buffer, one gain per sample, and the ramped dry/wet mix. */
 struct FloorLoop
 {
-    FloorLoop()
+    explicit FloorLoop (int size)
+        : blockSize (size), input (numChannels, size), buffer (numChannels, size), wet (numChannels, size),
+          gains ((size_t) size)
     {
         fillInput (input);
 
         for (int i = 0; i < blockSize; ++i)
-            gains[i] = 0.5f + 0.5f * std::sin ((float) i * 0.01f);
+            gains[(size_t) i] = 0.5f + 0.5f * std::sin ((float) i * 0.01f);
     }
 
     void run()
     {
-        buffer.makeCopyOf (input, true);
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, 0, blockSize);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             wet.copyFrom (ch, 0, buffer, ch, 0, blockSize);
-            juce::FloatVectorOperations::multiply (wet.getWritePointer (ch), gains, blockSize);
+            juce::FloatVectorOperations::multiply (wet.getWritePointer (ch), gains.data(), blockSize);
         }
 
         for (int ch = 0; ch < numChannels; ++ch)
@@ -56,10 +66,9 @@ struct FloorLoop
         benchmark::ClobberMemory();
     }
 
-    juce::AudioBuffer<float> input { numChannels, blockSize };
-    juce::AudioBuffer<float> buffer { numChannels, blockSize };
-    juce::AudioBuffer<float> wet { numChannels, blockSize };
-    float gains[blockSize];
+    const int blockSize;
+    juce::AudioBuffer<float> input, buffer, wet;
+    std::vector<float> gains;
     float previousWet = dryWet;
 };
 
@@ -72,36 +81,54 @@ struct ProcessBlockLoop
         PositionInfo info;
     };
 
-    ProcessBlockLoop()
+    ProcessBlockLoop (int size, Pattern pattern)
+        : blockSize (size), input (numChannels, size), buffer (numChannels, size)
     {
         fillInput (input);
         processor.setPlayHead (&host);
         processor.prepareToPlay (sampleRate, blockSize);
+        midi.ensureSize (4096);
+        double bpm = 120.0;
 
-        juce::Random random (7);
-
-        for (auto* sequencer : { &processor.firstSequencer, &processor.secondSequencer })
+        if (pattern == Pattern::busy)
         {
-            for (int step = 0; step < 64; ++step)
+            bpm = 174.0;
+            juce::Random random (7);
+
+            for (auto* sequencer : { &processor.firstSequencer, &processor.secondSequencer })
             {
-                sequencer->steps[(size_t) step]->setValue (random.nextFloat());
-                sequencer->densitySteps[(size_t) step]->setDensity (2 + random.nextInt (3));
+                for (int step = 0; step < 64; ++step)
+                {
+                    sequencer->steps[(size_t) step]->setValue (random.nextFloat());
+                    sequencer->densitySteps[(size_t) step]->setDensity (4);
+                }
+
+                sequencer->setRange (0, 31);
+                sequencer->setMotion (KWMotion::pingPong);
+                sequencer->setShuffle (0.5f);
             }
 
-            sequencer->setRange (0, 31);
-            sequencer->setMotion (KWMotion::pingPong);
-            sequencer->setShuffle (0.5f);
+            processor.firstSequencer.setQuantization (KWNoteLength::sixtyFourth);
+            processor.volume->setStereoMode (true);
+            processor.volume->setDryWet (dryWet);
+            processor.manager.midiOut.setOutActive1 (true);
+            processor.manager.midiOut.setOutActive2 (true);
         }
 
-        processor.volume->setStereoMode (true);
-        processor.volume->setDryWet (dryWet);
         host.info.setIsPlaying (true);
-        host.info.setBpm (120.0);
+        host.info.setBpm (bpm);
+
+        // Whatever the setters handed to the message thread is done before timing starts.
+        testing_support::runMessageLoop (20);
     }
 
     void run()
     {
-        buffer.makeCopyOf (input, true);
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, 0, blockSize);
+
+        // The host hands in a block with no MIDI; what the plug-in sent last time is gone.
+        midi.clear();
         host.info.setTimeInSamples (position);
         processor.processBlock (buffer, midi);
         position += blockSize;
@@ -109,37 +136,24 @@ struct ProcessBlockLoop
         benchmark::ClobberMemory();
     }
 
-    juce::AudioBuffer<float> input { numChannels, blockSize };
-    juce::AudioBuffer<float> buffer { numChannels, blockSize };
+    const int blockSize;
+    juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;
     Host host;
     KWProcessor processor;
     std::int64_t position = 0;
 };
 
-template <typename Loop>
-void perFrame (benchmark::State& state)
+/** The callback and the floor timed alternately in the same run, in batches of blocks, so that
+    the ratio compares like with like (same machine state, same moment). */
+void processBlockAgainstFloor (benchmark::State& state)
 {
-    Loop loop;
-
-    for (auto _ : state)
-        loop.run();
-
-    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
-    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-/** Both loops timed alternately in the same run, in batches of blocks, so that the ratio
-    compares like with like (same machine state, same moment). */
-template <typename Loop>
-void ratioToFloor (benchmark::State& state)
-{
-    Loop loop;
-    FloorLoop floor;
-    constexpr int batch = 64;
+    const int blockSize = (int) state.range (0);
+    ProcessBlockLoop loop (blockSize, (Pattern) state.range (1));
+    FloorLoop floor (blockSize);
+    const int batch = juce::jmax (1, 8192 / blockSize);
     double loopSeconds = 0.0, floorSeconds = 0.0;
-    std::int64_t frames = 0;
+    std::int64_t blocks = 0;
 
     using Clock = std::chrono::steady_clock;
 
@@ -158,15 +172,16 @@ void ratioToFloor (benchmark::State& state)
         auto t2 = Clock::now();
         loopSeconds += std::chrono::duration<double> (t1 - t0).count();
         floorSeconds += std::chrono::duration<double> (t2 - t1).count();
-        frames += batch * blockSize;
+        blocks += batch;
     }
 
-    state.counters["gate_ns_per_frame"] = loopSeconds * 1.0e9 / (double) frames;
-    state.counters["floor_ns_per_frame"] = floorSeconds * 1.0e9 / (double) frames;
+    state.counters["block_ns"] = loopSeconds * 1.0e9 / (double) blocks;
+    state.counters["floor_block_ns"] = floorSeconds * 1.0e9 / (double) blocks;
     state.counters["ratio"] = loopSeconds / floorSeconds;
 }
 } // namespace
 
-BENCHMARK (perFrame<FloorLoop>)->Name ("Gate/FloorLoop");
-BENCHMARK (perFrame<ProcessBlockLoop>)->Name ("Gate/ProcessBlock");
-BENCHMARK (ratioToFloor<ProcessBlockLoop>)->Name ("Gate/ProcessBlockToFloorRatio");
+BENCHMARK (processBlockAgainstFloor)
+    ->Name ("Gate/ProcessBlockAgainstFloor")
+    ->ArgNames ({ "block", "busy" })
+    ->ArgsProduct ({ { 32, 64, 512 }, { (int) Pattern::opening, (int) Pattern::busy } });

@@ -128,8 +128,13 @@ bool KWGateEngine::process (const BlockSettings& settings, const Pattern& patter
     if (numChannels <= 0 || wet == nullptr)
         numChannels = 0;
 
-    return searchable ? processInRuns (b, pattern, wet, numChannels, numSamples)
-                      : processPerSample (b, pattern, wet, numChannels, numSamples);
+    if (! searchable)
+    {
+        continuation.valid = false;
+        return processPerSample (b, pattern, wet, numChannels, numSamples);
+    }
+
+    return processInRuns (b, pattern, wet, numChannels, numSamples);
 }
 
 void KWGateEngine::followDirection (double t, const Block& b) noexcept
@@ -187,6 +192,16 @@ const double* KWGateEngine::smoothingPowers (double k, int length) noexcept
 }
 
 //==============================================================================
+bool KWGateEngine::continues (const Block& b, std::int64_t position) const noexcept
+{
+    const auto& c = continuation;
+
+    return c.valid && c.position == position
+        && c.stepLength == b.stepLength && c.cycleLength == b.cycleLength
+        && c.start == b.start && c.end == b.end && c.swingOffset == b.swingOffset
+        && c.motion == b.motion && c.stereo == b.stereo;
+}
+
 bool KWGateEngine::processInRuns (const Block& b, const Pattern& pattern,
                                   float* const* wet, int numChannels, int numSamples) noexcept
 {
@@ -199,19 +214,56 @@ bool KWGateEngine::processInRuns (const Block& b, const Pattern& pattern,
 
     for (int i = 0; i < numSamples;)
     {
-        const auto pos = (double) (b.position + i);
-        const bool negative = b.position + i < 0;
-        const int limit = std::min (numSamples - i, maxRun);
+        const auto position = b.position + i;
+        double t = 0.0;
+        int run = 0;
+        bool preRoll = false;
+        int parts[2] {};
+        bool open[2] { true, true };
+        bool resumed = false;
 
-        // Where in the 64-step cycle the run starts, and how long it stays in that cycle step.
-        const double r0 = std::fmod (pos, C);
-        const double l0 = r0 * 64.0 / C;
-        const double cycleStep = std::floor (l0);
-        const double o = std::floor (std::fmod (l0, 2.0)) == 1.0 ? b.swingOffset : 0.0;
+        if (continues (b, position))
+        {
+            // The previous block's last run goes on: same loop step, same density phases, as
+            // long as the densities of the step are still the ones the phases were found for.
+            t = continuation.loopStep;
+            loopStep = t;
+            followDirection (t, b);
+            preRoll = continuation.preRoll;
 
-        int run = samplesUntilChange (std::min ((cycleStep + 1.0) * C / 64.0 - r0,
+            if (! preRoll)
+            {
+                const int m = stepIndex (mappedStep);
+                parts[0] = partsOf (pattern.getDensity (0, m));
+                parts[1] = b.stereo ? partsOf (pattern.getDensity (1, m)) : 0;
+            }
+
+            resumed = parts[0] == continuation.parts[0] && parts[1] == continuation.parts[1];
+
+            if (resumed)
+            {
+                run = continuation.samplesLeft;
+                open[0] = continuation.open[0];
+                open[1] = continuation.open[1];
+            }
+        }
+
+        if (! resumed)
+        {
+            const auto pos = (double) position;
+            const bool negative = position < 0;
+
+            // Where in the 64-step cycle the run starts, and how long it stays in that cycle
+            // step. The search looks past the block's end, so that following blocks can go on
+            // with what it found.
+            const double r0 = std::fmod (pos, C);
+            const double l0 = r0 * 64.0 / C;
+            const double cycleStep = std::floor (l0);
+            const double o = std::floor (std::fmod (l0, 2.0)) == 1.0 ? b.swingOffset : 0.0;
+
+            run = samplesUntilChange (std::min ((cycleStep + 1.0) * C / 64.0 - r0,
                                                 negative ? 1.0 - r0 : C - r0),
-                                      limit,
+                                      maxRun,
                                       [&] (int e)
                                       {
                                           const double r = r0 + (double) e;
@@ -219,24 +271,78 @@ bool KWGateEngine::processInRuns (const Block& b, const Pattern& pattern,
                                               || std::floor (r * 64.0 / C) != cycleStep;
                                       });
 
-        // The loop step, constant until the swung position crosses the next whole step.
-        const double x0 = l0 - o;
-        const double t = std::floor (std::fmod (x0, L) + start);
+            // The loop step, constant until the swung position crosses the next whole step.
+            const double x0 = l0 - o;
+            t = std::floor (std::fmod (x0, L) + start);
 
-        run = samplesUntilChange ((std::floor (x0) + 1.0 + o) * C / 64.0 - r0, run,
-                                  [&] (int e)
-                                  {
-                                      const double l = (r0 + (double) e) * 64.0 / C;
-                                      return std::floor (std::fmod (l - o, L) + start) != t;
-                                  });
+            run = samplesUntilChange ((std::floor (x0) + 1.0 + o) * C / 64.0 - r0, run,
+                                      [&] (int e)
+                                      {
+                                          const double l = (r0 + (double) e) * 64.0 / C;
+                                          return std::floor (std::fmod (l - o, L) + start) != t;
+                                      });
 
-        loopStep = t;
-        followDirection (t, b);
+            loopStep = t;
+            followDirection (t, b);
 
-        if (! (t >= start))
-        {
             // Before the loop start (a pre-roll): the audio passes ungated, the gates hold.
-            i += run;
+            preRoll = ! (t >= start);
+
+            if (! preRoll)
+            {
+                // Whether a density part is in its open half, and for how long that stays so.
+                auto openPhase = [&] (int numParts) -> bool
+                {
+                    const double P = b.stepLength / (double) numParts;
+                    const double rP0 = std::fmod (pos, P);
+                    const double phase0 = rP0 / P - o;
+                    const bool isOpen = isOpenPhase (phase0);
+                    const double edge = phase0 < 0.0 ? o * P : (isOpen ? (0.5 + o) * P : P);
+
+                    run = samplesUntilChange (std::min (edge - rP0, negative ? 1.0 - rP0 : P - rP0), run,
+                                              [&] (int e)
+                                              {
+                                                  const double r = rP0 + (double) e;
+                                                  return ! keepsQuotient (r, P, negative)
+                                                      || isOpenPhase (r / P - o) != isOpen;
+                                              });
+                    return isOpen;
+                };
+
+                const int m = stepIndex (mappedStep);
+
+                for (int sequence = 0; sequence < (b.stereo ? 2 : 1); ++sequence)
+                {
+                    parts[sequence] = partsOf (pattern.getDensity (sequence, m));
+
+                    if (parts[sequence] > 0)
+                        open[sequence] = openPhase (parts[sequence]);
+                }
+            }
+        }
+
+        const int n = std::min (run, numSamples - i);
+
+        continuation.valid = run > n;
+        continuation.position = position + n;
+        continuation.samplesLeft = run - n;
+        continuation.stepLength = b.stepLength;
+        continuation.cycleLength = b.cycleLength;
+        continuation.start = b.start;
+        continuation.end = b.end;
+        continuation.swingOffset = b.swingOffset;
+        continuation.motion = b.motion;
+        continuation.stereo = b.stereo;
+        continuation.loopStep = t;
+        continuation.preRoll = preRoll;
+        continuation.parts[0] = parts[0];
+        continuation.parts[1] = parts[1];
+        continuation.open[0] = open[0];
+        continuation.open[1] = open[1];
+
+        if (preRoll)
+        {
+            i += n;
             continue;
         }
 
@@ -244,37 +350,9 @@ bool KWGateEngine::processInRuns (const Block& b, const Pattern& pattern,
         playedStep = mappedStep;
         played = true;
 
-        // Whether a density part is in its open half, and for how long that stays so.
-        auto openPhase = [&] (int parts) -> bool
-        {
-            const double P = b.stepLength / (double) parts;
-            const double rP0 = std::fmod (pos, P);
-            const double phase0 = rP0 / P - o;
-            const bool open = isOpenPhase (phase0);
-            const double edge = phase0 < 0.0 ? o * P : (open ? (0.5 + o) * P : P);
-
-            run = samplesUntilChange (std::min (edge - rP0, negative ? 1.0 - rP0 : P - rP0), run,
-                                      [&] (int e)
-                                      {
-                                          const double r = rP0 + (double) e;
-                                          return ! keepsQuotient (r, P, negative)
-                                              || isOpenPhase (r / P - o) != open;
-                                      });
-            return open;
-        };
-
-        const int parts1 = partsOf (pattern.getDensity (0, m));
         const double level1 = (double) finiteLevel (pattern.getLevel (0, m));
-        const double target1 = (parts1 == 0 || openPhase (parts1)) ? level1 : 0.0;
-
-        double target2 = 0.0;
-
-        if (b.stereo)
-        {
-            const int parts2 = partsOf (pattern.getDensity (1, m));
-            const double level2 = (double) finiteLevel (pattern.getLevel (1, m));
-            target2 = (parts2 == 0 || openPhase (parts2)) ? level2 : 0.0;
-        }
+        const double target1 = open[0] ? level1 : 0.0;
+        const double target2 = b.stereo && open[1] ? (double) finiteLevel (pattern.getLevel (1, m)) : 0.0;
 
         // Constant targets: the smoothed gain after j + 1 samples is target + distance * powers[j].
         const double distance1 = gate1 - target1;
@@ -287,7 +365,7 @@ bool KWGateEngine::processInRuns (const Block& b, const Pattern& pattern,
 
             if (b.stereo)
             {
-                for (int j = 0; j < run; ++j)
+                for (int j = 0; j < n; ++j)
                 {
                     left[j] = (float) ((double) left[j] * (target1 + distance1 * powers[j]));
                     right[j] = (float) ((double) right[j] * (target2 + distance2 * powers[j]));
@@ -295,7 +373,7 @@ bool KWGateEngine::processInRuns (const Block& b, const Pattern& pattern,
             }
             else
             {
-                for (int j = 0; j < run; ++j)
+                for (int j = 0; j < n; ++j)
                 {
                     const double g = target1 + distance1 * powers[j];
                     left[j] = (float) ((double) left[j] * g);
@@ -307,16 +385,16 @@ bool KWGateEngine::processInRuns (const Block& b, const Pattern& pattern,
         {
             float* mono = wet[0] + i;
 
-            for (int j = 0; j < run; ++j)
+            for (int j = 0; j < n; ++j)
                 mono[j] = (float) ((double) mono[j] * (target1 + distance1 * powers[j]));
         }
 
-        gate1 = target1 + distance1 * powers[run - 1];
+        gate1 = target1 + distance1 * powers[n - 1];
 
         if (b.stereo)
-            gate2 = target2 + distance2 * powers[run - 1];
+            gate2 = target2 + distance2 * powers[n - 1];
 
-        i += run;
+        i += n;
     }
 
     return played;

@@ -98,6 +98,27 @@ private:
     void followDirection (double t, const Block&) noexcept;
     const double* smoothingPowers (double k, int length) noexcept;
 
+    /** Where the last run of a block stopped, when its decisions hold on past the block: a
+        block that follows on at the next sample with the same settings takes them over
+        instead of searching again, which at small block sizes is most of a block's cost. */
+    struct Continuation
+    {
+        bool valid = false;
+        std::int64_t position = 0;      // the first sample not yet processed
+        int samplesLeft = 0;            // samples from there that keep the decisions
+        double stepLength = 0.0, cycleLength = 0.0, start = 0.0, end = 0.0, swingOffset = 0.0;
+        int motion = 0;
+        bool stereo = false;
+        double loopStep = 0.0;
+        bool preRoll = false;
+        int parts[2] {};                // the densities' parts the open flags were found for
+        bool open[2] {};
+    };
+
+    bool continues (const Block&, std::int64_t position) const noexcept;
+
+    Continuation continuation;
+
     // smoothingTable[j] = (1 - k)^(j + 1): the share of the distance to the target still left
     // after j + 1 samples.
     std::vector<double> smoothingTable;

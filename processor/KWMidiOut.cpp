@@ -1,6 +1,8 @@
 #include "KWMidiOut.h"
 #include "KWStateValues.h"
 
+#include <cstring>
+
 namespace
 {
 const juce::Identifier midiOutActive1Key ("midiOutActive1");
@@ -16,7 +18,8 @@ const juce::Identifier maxRange2Key ("maxRange2");
 
 // One output sends at most sixteen messages of three bytes each; the buffer also keeps a
 // sample position and a size per message.
-constexpr int bytesPerBlock = 2 * 16 * (3 + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t));
+constexpr int recordSize = 3 + (int) sizeof (std::int32_t) + (int) sizeof (std::uint16_t);
+constexpr int bytesPerBlock = 2 * 16 * recordSize;
 
 /** A range bound from a host state may hold any int; anything outside a MIDI data byte
     would overflow the bound pushed beside it and the value computed from both. */
@@ -158,44 +161,68 @@ int KWMidiOut::valueForGate (int minimum, int maximum, float gate) noexcept
     return value >= 127.0f ? 127 : (int) value;
 }
 
-void KWMidiOut::addMessages (bool active, std::uint8_t channel, std::uint8_t controller, int value)
+int KWMidiOut::writeMessages (bool active, std::uint8_t channel, std::uint8_t controller, int value,
+                              std::uint8_t* destination) noexcept
 {
     if (! active)
-        return;
+        return 0;
 
-    auto send = [&] (int ch)
+    int written = 0;
+
+    auto write = [&] (int ch)
     {
-        const std::uint8_t bytes[] { (std::uint8_t) (0xb0 + ch - 1), (std::uint8_t) (controller & 0x7f), (std::uint8_t) value };
-        outputBuffer.addEvent (bytes, 3, 0);
+        const std::int32_t samplePosition = 0;
+        const std::uint16_t size = 3;
+        auto* record = destination + written;
+        std::memcpy (record, &samplePosition, sizeof (samplePosition));
+        std::memcpy (record + sizeof (samplePosition), &size, sizeof (size));
+        record[6] = (std::uint8_t) (0xb0 + ch - 1);
+        record[7] = (std::uint8_t) (controller & 0x7f);
+        record[8] = (std::uint8_t) value;
+        written += recordSize;
     };
 
     if (channel == 0)
     {
         for (int ch = 1; ch <= 16; ++ch)
-            send (ch);
+            write (ch);
     }
     else
     {
-        send (juce::jmin ((int) channel, 16));
+        write (juce::jmin ((int) channel, 16));
     }
+
+    return written;
 }
 
 void KWMidiOut::process (juce::MidiBuffer& midiMessages, float gate1, float gate2)
 {
     midiMessages.clear();
-    outputBuffer.clear();
 
     const bool active1 = outActive1.load();
     const bool active2 = outActive2.load();
 
+    if (! (active1 || active2))
+        return;
+
+    outputBuffer.clear();
+
     // The block's buffer and this one take turns; each grows once, the first time it carries
     // messages, and never again.
-    if (active1 || active2)
-        outputBuffer.ensureSize ((size_t) bytesPerBlock);
+    outputBuffer.ensureSize ((size_t) bytesPerBlock);
 
-    addMessages (active1, midiChannelOut1.load(), ccOut1.load(), valueForGate (minRange1.load(), maxRange1.load(), gate1));
-    addMessages (active2, midiChannelOut2.load(), ccOut2.load(), valueForGate (minRange2.load(), maxRange2.load(), gate2));
+    // The toolkit's addEvent looks for its insertion point from the start of the buffer for
+    // every message, so an output on all sixteen channels cost more than the rest of a small
+    // block. Every message here goes at sample 0, after the ones before it, so the records are
+    // appended to the buffer's storage in one go, in the buffer's own layout: sample position,
+    // size, bytes. MidiOutTests compares the result with what addEvent builds.
+    std::uint8_t records[bytesPerBlock];
+    int numBytes = writeMessages (active1, midiChannelOut1.load(), ccOut1.load(),
+                                  valueForGate (minRange1.load(), maxRange1.load(), gate1), records);
+    numBytes += writeMessages (active2, midiChannelOut2.load(), ccOut2.load(),
+                               valueForGate (minRange2.load(), maxRange2.load(), gate2), records + numBytes);
 
+    outputBuffer.data.addArray (static_cast<const std::uint8_t*> (records), numBytes);
     outputBuffer.swapWith (midiMessages);
 }
 

@@ -99,7 +99,9 @@ public:
     KWListenerList<Listener> listeners;
 
 private:
-    void addMessages (bool active, std::uint8_t channel, std::uint8_t controller, int value);
+    /** Writes an output's messages, in the block buffer's layout, and returns their size. */
+    static int writeMessages (bool active, std::uint8_t channel, std::uint8_t controller, int value,
+                              std::uint8_t* destination) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (KWMidiOut)
 };

@@ -1,11 +1,26 @@
 #include "KWPlayhead.h"
 #include "KWProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
+/** The whole sample a quarter-note position lies on. Hosts work the quarter notes out from a
+    whole sample (JUCE's VST3 wrapper reports a pre-roll's negative positions only this way),
+    and the product can miss it by a rounding error: 2999.9999999 must give 3000, or every
+    sample of the block is gated one position early and the sample at 0 of a pre-roll passes
+    ungated. Only positions truly between two samples are floored. */
+std::int64_t samplesFromQuarterNotes (double samples)
+{
+    const auto nearest = std::round (samples);
+    const auto tolerance = 64.0 * std::numeric_limits<double>::epsilon() * std::max (1.0, std::abs (samples));
+
+    return (std::int64_t) (std::abs (samples - nearest) <= tolerance ? nearest : std::floor (samples));
+}
+
 bool runsStandalone (const KWProcessor& processor)
 {
     return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
@@ -23,6 +38,10 @@ KWPlayhead::KWPlayhead (KWProcessor* owner)
 
 void KWPlayhead::setPlaying (bool shouldPlay)
 {
+    // The audio callback calls this every block; the lock is only worth taking for a change.
+    if (shouldPlay == playing.load())
+        return;
+
     const juce::ScopedLock sl (processor->getCallbackLock());
 
     if (shouldPlay == playing.load())
@@ -126,12 +145,15 @@ void KWPlayhead::syncWithHost (juce::AudioPlayHead* hostPlayHead)
     const auto timeInSamples = info.getTimeInSamples().orFallback (0);
     const auto ppq = info.getPpqPosition().orFallback (0.0);
 
+    std::int64_t newPosition = 0;
+
     if (timeInSamples != 0)
-        position = timeInSamples;
+        newPosition = timeInSamples;
     else if (ppq != 0.0)
-        position = (std::int64_t) std::floor (ppq * samplesPerQuarterNote.load());
-    else
-        position = 0;
+        newPosition = samplesFromQuarterNotes (ppq * samplesPerQuarterNote.load());
+
+    // Only the audio thread writes the position here; readers need no ordering beyond release.
+    position.store (newPosition, std::memory_order_release);
 }
 
 std::uint64_t KWPlayhead::packRange (const juce::Range<double>& r) noexcept

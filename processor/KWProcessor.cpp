@@ -162,30 +162,45 @@ void KWProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (numSamples <= 0)
         return;
 
-    const juce::ScopedNoDenormals noDenormals;
+    // Most hosts already run their audio threads without denormals; switching the mode costs
+    // more than a small block's gating, so it is switched only where it is not set yet.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
 
     if (playhead.syncToHost)
         playhead.syncWithHost (getPlayHead());
 
-    // The wet copy. Its storage only grows: a block larger than prepared for reallocates once.
-    const int numChannels = buffer.getNumChannels();
-    wetBuffer.setSize (numChannels, numSamples, false, false, true);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        wetBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
-
     // Learned controllers change the model before the rest of the block reads it.
     manager.midiLearnManager.processMidi (midiMessages);
 
+    const int numChannels = buffer.getNumChannels();
+    const int numWetChannels = juce::jmin (numChannels, getTotalNumOutputChannels());
     const bool stereo = volume->stereoMode;
-    float wet = mixAmount (volume->dryWet, 1.0f);
+    const float wet = volume->isEffectApplied() ? mixAmount (volume->dryWet, 1.0f) : 0.0f;
+
+    // Fully wet, before and after: the output is the gated copy itself, so the block is gated
+    // in place and neither copied nor mixed.
+    const bool gateInPlace = wet == 1.0f && previousWet == 1.0f;
+
+    if (! gateInPlace)
+    {
+        // The wet copy. Its storage only grows: a block larger than prepared for reallocates once.
+        wetBuffer.setSize (numChannels, numSamples, false, false, true);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            wetBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    }
+
+    auto& wetCopy = gateInPlace ? buffer : wetBuffer;
 
     if (playhead.playing)
     {
         const auto range = playhead.getRange();
 
         KWGateEngine::BlockSettings settings;
-        settings.position = playhead.position;
+        settings.position = playhead.position.load (std::memory_order_relaxed);
         settings.stepLength = playhead.stepLength;
         settings.cycleLength = playhead.cycleLength;
         settings.rangeStart = range.getStart();
@@ -196,8 +211,8 @@ void KWProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         settings.stereo = stereo;
 
         if (gateEngine.process (settings, SequencerPattern (firstSequencer, secondSequencer),
-                                wetBuffer.getArrayOfWritePointers(), numChannels, numSamples))
-            playhead.currentStep = gateEngine.playedStep;
+                                wetCopy.getArrayOfWritePointers(), numChannels, numSamples))
+            playhead.currentStep.store (gateEngine.playedStep, std::memory_order_release);
 
         // The sequencers count their passes from the block's last loop step, before the direction.
         const auto lastLoopStep = (int) gateEngine.loopStep;
@@ -208,19 +223,25 @@ void KWProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     {
         // The gate is closed while the transport stands; the gates keep their values.
         for (int ch = 0; ch < numChannels; ++ch)
-            juce::FloatVectorOperations::clear (wetBuffer.getWritePointer (ch), numSamples);
+            juce::FloatVectorOperations::clear (wetCopy.getWritePointer (ch), numSamples);
     }
-
-    if (! volume->isEffectApplied())
-        wet = 0.0f;
-
-    const int numWetChannels = juce::jmin (numChannels, getTotalNumOutputChannels());
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* out = buffer.getWritePointer (ch);
-        mixChannel (out, ch < numWetChannels ? wetBuffer.getReadPointer (ch) : nullptr, numSamples,
-                    1.0f - previousWet, 1.0f - wet, previousWet, wet);
+
+        if (gateInPlace)
+        {
+            // A channel with no wet counterpart has only its dry part, which is silent.
+            if (ch >= numWetChannels)
+                juce::FloatVectorOperations::clear (out, numSamples);
+        }
+        else
+        {
+            mixChannel (out, ch < numWetChannels ? wetBuffer.getReadPointer (ch) : nullptr, numSamples,
+                        1.0f - previousWet, 1.0f - wet, previousWet, wet);
+        }
+
         replaceNonFinite (out, numSamples);
     }
 

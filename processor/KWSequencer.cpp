@@ -525,9 +525,15 @@ int KWSequencer::activeStepCount() const
 void KWSequencer::setCurrentStep (int step)
 {
     // Every block calls this; only the block that ends a pass does more than two comparisons.
-    const auto previous = currentStep.exchange (step);
+    // The audio thread is the only writer, so a plain load and store do what an exchange would.
+    const auto previous = currentStep.load (std::memory_order_relaxed);
 
-    if (step == previous || step != (int) rangeEnd.load())
+    if (step == previous)
+        return;
+
+    currentStep.store (step, std::memory_order_release);
+
+    if (step != (int) rangeEnd.load())
         return;
 
     KWGeneratorCycle counts;

@@ -43,6 +43,9 @@ void KWUserPresets::savePresetsFile()
 {
     auto presets = getPresetsTree();
     file.save (presets);
+
+    // The write also brought in what other instances changed, slots included.
+    updateQuickPresetsButtonsSates();
 }
 
 void KWUserPresets::savePreset (const juce::String& name, int quickValue)
@@ -70,6 +73,10 @@ void KWUserPresets::savePreset (const juce::String& name, int quickValue)
         auto inFile = findOrAppend (content, written.getType());
         copyProperties (written, inFile);
     });
+
+    // Saving over a preset may have taken it off its slot, and the write brought in what other
+    // instances changed: a quick button must never show a slot that no preset holds.
+    updateQuickPresetsButtonsSates();
 }
 
 void KWUserPresets::loadPreset (int index)
@@ -96,6 +103,7 @@ void KWUserPresets::deletePreset (int index)
     auto presets = getPresetsTree();
     presets.removeChild (index, nullptr);
     file.save (presets);
+    updateQuickPresetsButtonsSates();
 }
 
 int KWUserPresets::getQuickPresetOfPreset (int index)
@@ -171,8 +179,27 @@ void KWUserPresets::loadQuickPreset (int slot)
 
 void KWUserPresets::addQuickPreset (int slot)
 {
-    savePreset ("QuickPreset_" + juce::String (slot + 1), slot + 2);
+    // Re-read first: the name must be free in the file too, or the save would be merged into
+    // (and overwrite) a preset that another instance made under it.
+    auto presets = getPresetsTree();
+    file.load (presets);
+
+    savePreset (getUnusedQuickPresetName (slot), slot + 2);
     announce (slot, 0);
+}
+
+juce::String KWUserPresets::getUnusedQuickPresetName (int slot)
+{
+    const auto presets = getPresetsTree();
+    const auto base = "QuickPreset_" + juce::String (slot + 1);
+
+    auto name = base;
+
+    // A preset of that name may sit on another slot now (moved there in the presets overlay).
+    for (int n = 2; presets.getChildWithName (KWPresetsFile::getElementName (name)).isValid(); ++n)
+        name = base + "_" + juce::String (n);
+
+    return name;
 }
 
 void KWUserPresets::removeQuickPreset (int slot)

@@ -48,22 +48,22 @@ public:
     void loadPresetsFile();
 
     /** Writes what changed in "PresetsParent" into the presets file (see KWPresetsFile::save),
-        which also brings in what other instances saved meanwhile. */
+        which also brings in what other instances saved meanwhile; then announces every slot. */
     void savePresetsFile();
 
     /** Stores the current pattern and settings as the preset name with the given slot value
         (0 for none), overwriting a preset of that name in its place; then announces the
-        preset's slot (change 2) and writes the file. An empty name, or one that is not a valid
-        XML name, saves nothing and announces nothing. A name in any script is stored under
-        KWPresetsFile::getElementName. */
+        preset's slot (change 2), writes the file and announces every slot again. An empty
+        name, or one that is not a valid XML name, saves nothing and announces nothing. A name
+        in any script is stored under KWPresetsFile::getElementName. */
     void savePreset (const juce::String& name, int quickValue);
 
     /** Applies the preset at index, as the presets file holds it now, and announces its slot
         (change 2). When there is no such preset at all nothing changes. */
     void loadPreset (int index);
 
-    /** Removes the preset at index (announcing its slot as emptied first when it has one) and
-        writes the file. */
+    /** Removes the preset at index (announcing its slot as emptied first when it has one),
+        writes the file and announces every slot again. */
     void deletePreset (int index);
 
     /** The slot value of the preset at index; 0 when the preset or the value is missing. */
@@ -83,8 +83,13 @@ public:
     /** Loads the preset on the slot (the first preset when none is on it). */
     void loadQuickPreset (int slot);
 
-    /** Saves the current settings as "QuickPreset_<slot + 1>" on the slot and announces it. */
+    /** Saves the current settings as a new preset on the slot and announces it. The preset is
+        named "QuickPreset_<slot + 1>", or, when a preset of that name exists already (in this
+        copy or in the file), "QuickPreset_<slot + 1>_2", "_3" and so on: it never overwrites one. */
     void addQuickPreset (int slot);
+
+    /** The name addQuickPreset gives a new preset on the slot, among the presets held now. */
+    juce::String getUnusedQuickPresetName (int slot);
 
     /** Announces the slot as empty; changes nothing else. */
     void removeQuickPreset (int slot);

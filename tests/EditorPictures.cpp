@@ -2,6 +2,7 @@
 
 #include "KWEditor.h"
 #include "KWProcessor.h"
+#include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
 
 // Renders the editor, headless, into PNG files next to the test program (editor-*.png) for a
@@ -42,7 +43,16 @@ void writePicture (KWEditor& editor, const juce::String& name)
 TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
 {
     juce::ScopedJuceInitialiser_GUI gui;
+    PresetsTestFolder presetsFolder;
+    const KWPresetsFile::ScopedDefaultFolder useTestPresets (presetsFolder.folder);
     KWProcessor processor;
+
+    // A few user presets, five of them on quick slots, the last one loaded.
+    auto& state = processor.manager.state;
+    for (auto name : { "Deep_Pulse", "Offbeat.Chop", "Half-Time", "Stutter_16ths" })
+        state.savePreset (name, 0);
+    for (auto slot : { 0, 1, 4, 7, 12 })
+        state.addQuickPreset (slot);
     auto editor = std::unique_ptr<KWEditor> (dynamic_cast<KWEditor*> (processor.createEditor()));
     ASSERT_NE (editor, nullptr);
 
@@ -67,6 +77,17 @@ TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
         processor.manager.setCurrenExtraPanel (overlay.panel);
         writePicture (*editor, overlay.name);
     }
+
+    // A refused name, and the factory presets' second page.
+    processor.manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    editor->presetsPanel.nameEditor->setText ("two words", false);
+    editor->presetsPanel.saveClicked();
+    writePicture (*editor, "presets-alert");
+
+    processor.manager.setCurrenExtraPanel (KWExtraPanel::factoryPresetsPanel);
+    editor->factoryPresetsPanel.setPage (1);
+    writePicture (*editor, "factory-presets-page-2");
+    editor->factoryPresetsPanel.setPage (0);
 
     processor.manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
     processor.manager.setMidiLearnActive (true, true);

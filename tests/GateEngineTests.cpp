@@ -492,3 +492,132 @@ TEST (GateEngine, RandomSettingsMatchTheFormula)
         }
     }
 }
+
+TEST (GateEngine, PreRollIntoPositionZeroMatchesTheFormula)
+{
+    // A host's pre-roll crosses into position 0 inside a block; the first sample of the loop
+    // must be gated like every other. A closed first step makes a miss a full-level click.
+    struct Row { double bpm, sampleRate; KWNoteLength note; float shuffle; KWMotion motion; double start, end; };
+    const Row rows[] = {
+        { 120.0, 44100.0, KWNoteLength::sixteenth,  0.0f, KWMotion::forward,  0, 31 },
+        { 174.0, 48000.0, KWNoteLength::sixtyFourth, 1.0f, KWMotion::pingPong, 0, 7 },
+        {  60.0, 44100.0, KWNoteLength::quarterTriplet, 0.5f, KWMotion::backward, 3, 9 },
+    };
+    const int blockSizes[] = { 64, 333, 4096, 1, 7 };
+    const std::int64_t starts[] = { -3000, -1, -64, -100001 };
+
+    for (const auto& row : rows)
+    {
+        GatePattern p;
+        p.bpm = row.bpm;
+        p.sampleRate = row.sampleRate;
+        p.noteValue = row.note;
+        p.shuffle = row.shuffle;
+        p.motion = row.motion;
+        p.rangeStart = row.start;
+        p.rangeEnd = row.end;
+        p.smoother = 0.0f;
+        p.levels[0].fill (1.0f);
+        p.levels[1].fill (0.5f);
+        p.levels[0][(size_t) row.start] = p.levels[0][(size_t) row.end] = 0.0f;
+        p.densities[1].fill (3);
+        ArrayPattern pattern (p);
+
+        for (const int blockSize : blockSizes)
+        {
+            for (const auto start : starts)
+            {
+                KWGateEngine engine;
+                GateOracle oracle;
+                std::vector<float> a0 ((size_t) blockSize), a1 ((size_t) blockSize), e0 ((size_t) blockSize), e1 ((size_t) blockSize);
+                float* actual[] = { a0.data(), a1.data() };
+                float* expected[] = { e0.data(), e1.data() };
+
+                for (auto position = start; position < 20000; position += blockSize)
+                {
+                    std::fill (a0.begin(), a0.end(), 1.0f);
+                    std::fill (e0.begin(), e0.end(), 1.0f);
+                    std::fill (a1.begin(), a1.end(), -1.0f);
+                    std::fill (e1.begin(), e1.end(), -1.0f);
+
+                    engine.process (settingsFor (p, position), pattern, actual, 2, blockSize);
+                    oracle.gate (p, position, expected, 2, blockSize);
+
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        ASSERT_NEAR (a0[(size_t) i], e0[(size_t) i], 1e-6) << row.bpm << " BPM, block " << blockSize << " from " << start << ", at " << position + i;
+                        ASSERT_NEAR (a1[(size_t) i], e1[(size_t) i], 1e-6) << row.bpm << " BPM, block " << blockSize << " from " << start << ", at " << position + i;
+                    }
+
+                    ASSERT_EQ (engine.loopStep, oracle.loopStep) << "block at " << position;
+                    ASSERT_NEAR (engine.gate1, oracle.gate1, 1e-9) << "block at " << position;
+                }
+            }
+        }
+    }
+}
+
+TEST (GateEngine, EditsBetweenSmallBlocksMatchTheFormula)
+{
+    // A block that follows on takes over the previous block's decisions; densities, levels,
+    // tempo, swing and range edited between blocks must still give the formula's result.
+    juce::Random random (777);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        GatePattern p;
+        p.bpm = 174.0;
+        p.sampleRate = 48000.0;
+        p.noteValue = (KWNoteLength) random.nextInt (numNoteLengths);
+        p.motion = (KWMotion) random.nextInt (3);
+        p.shuffle = random.nextFloat();
+        p.stereo = random.nextBool();
+
+        for (int seq = 0; seq < 2; ++seq)
+            for (int step = 0; step < 64; ++step)
+                p.densities[(size_t) seq][(size_t) step] = 1 + random.nextInt (4);
+
+        ArrayPattern pattern (p);
+        KWGateEngine engine;
+        GateOracle oracle;
+        const int blockSize = round % 3 == 0 ? 7 : (round % 3 == 1 ? 32 : 64);
+        std::vector<float> a0 ((size_t) blockSize), a1 ((size_t) blockSize), e0 ((size_t) blockSize), e1 ((size_t) blockSize);
+        float* actual[] = { a0.data(), a1.data() };
+        float* expected[] = { e0.data(), e1.data() };
+        std::int64_t position = -(std::int64_t) random.nextInt (5000);
+
+        for (int block = 0; block < 3000; ++block, position += blockSize)
+        {
+            const auto playing = (size_t) juce::jlimit (0, 63, (int) engine.mappedStep);
+
+            switch (random.nextInt (40))
+            {
+                case 0: p.densities[(size_t) random.nextInt (2)][playing] = 1 + random.nextInt (4); break;
+                case 1: p.levels[(size_t) random.nextInt (2)][playing] = random.nextFloat(); break;
+                case 2: p.bpm = 60.0 + random.nextInt (150); break;
+                case 3: p.shuffle = random.nextFloat(); break;
+                case 4: p.rangeStart = random.nextInt (8); p.rangeEnd = p.rangeStart + random.nextInt (20); break;
+                case 5: position -= random.nextInt (3000); break;
+                default: break;
+            }
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                a0[(size_t) i] = e0[(size_t) i] = 1.0f;
+                a1[(size_t) i] = e1[(size_t) i] = -1.0f;
+            }
+
+            engine.process (settingsFor (p, position), pattern, actual, 2, blockSize);
+            oracle.gate (p, position, expected, 2, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_NEAR (a0[(size_t) i], e0[(size_t) i], 1e-6) << "round " << round << " at " << position + i;
+                ASSERT_NEAR (a1[(size_t) i], e1[(size_t) i], 1e-6) << "round " << round << " at " << position + i;
+            }
+
+            ASSERT_EQ (engine.loopStep, oracle.loopStep) << "round " << round << " at " << position;
+            ASSERT_EQ (engine.mappedStep, oracle.mappedStep) << "round " << round << " at " << position;
+        }
+    }
+}

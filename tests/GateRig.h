@@ -3,6 +3,7 @@
 #include "GateOracle.h"
 #include "KWProcessor.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct GateRig
 
     /** standalone: built as the standalone program builds it, counting its own position. */
     GateRig (int numChannels, double sampleRate, int preparedBlockSize, bool standalone = false)
-        : processor (makeProcessor (standalone))
+        : processor (makeProcessor (standalone)), hostSampleRate (sampleRate)
     {
         if (numChannels == 1)
         {
@@ -69,6 +70,15 @@ struct GateRig
     {
         host.info.setIsPlaying (playing);
         host.info.setTimeInSamples (position);
+
+        if (reportLikeVst3Wrapper)
+        {
+            // JUCE's VST3 wrapper reports a negative position as time 0; only the host's
+            // quarter-note position, worked out from the samples, still says where it is.
+            host.info.setTimeInSamples (std::max ((std::int64_t) 0, position));
+            host.info.setPpqPosition ((double) position / hostSampleRate * host.info.getBpm().orFallback (120.0) / 60.0);
+        }
+
         processor->processBlock (audio, midi);
     }
 
@@ -82,6 +92,8 @@ struct GateRig
     }
 
     std::unique_ptr<KWProcessor> processor;
+    const double hostSampleRate;
+    bool reportLikeVst3Wrapper = false;
     Host host;
     juce::MidiBuffer midi;
 };

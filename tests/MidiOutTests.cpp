@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -285,6 +286,30 @@ TEST_F (MidiOutTest, AnOutputOnAllChannelsSendsSixteenMessagesAtTheBlockStart)
         expected.push_back ("B" + juce::String::toHexString (ch).toUpperCase().toStdString() + " 02 7F @0");
 
     EXPECT_EQ (describe (block), expected);
+}
+
+TEST_F (MidiOutTest, TheBlockHoldsExactlyWhatTheToolkitWouldBuild)
+{
+    // The messages are written into the buffer's storage directly; a toolkit whose buffer
+    // layout differs must fail here rather than send garbage.
+    midiOut.setOutActive1 (true);
+    midiOut.setOutActive2 (true);
+    midiOut.setMidiChannelOut2 (9);
+    midiOut.setCCOut2 (74);
+
+    auto block = incomingBlock();
+    midiOut.process (block, 0.5f, 0.25f);
+
+    juce::MidiBuffer expected;
+
+    for (int ch = 1; ch <= 16; ++ch)
+        expected.addEvent (juce::MidiMessage::controllerEvent (ch, 2, 63), 0);
+
+    expected.addEvent (juce::MidiMessage::controllerEvent (9, 74, 31), 0);
+
+    ASSERT_EQ (block.data.size(), expected.data.size());
+    EXPECT_EQ (std::memcmp (block.data.begin(), expected.data.begin(), (size_t) expected.data.size()), 0);
+    EXPECT_EQ (block.getNumEvents(), 17);
 }
 
 TEST_F (MidiOutTest, SendsEachOutputOnItsChannelControllerAndRange)

@@ -289,6 +289,12 @@ INSTANTIATE_TEST_SUITE_P (Hosts, HostSync, ::testing::Values (
     HostCase { "PpqOnly", 120.0, 0, 2.0, true, false, false, 120.0, 48000 },
     HostCase { "PpqOnlyNoTimeField", 120.0, std::nullopt, 2.0, true, false, false, 120.0, 48000 },
     HostCase { "PpqOnlyAtNewTempo", 60.0, std::nullopt, 1.5, true, false, false, 60.0, 72000 },
+    // A pre-roll through the VST3 wrapper: time 0, quarter notes worked out from -56 samples at
+    // 48 kHz, a product a rounding error short of the whole sample; and a position truly
+    // between two samples, which is floored.
+    HostCase { "PpqOfAWholeSampleBeforeZero", 120.0, 0, -56.0 / 48000.0 * 120.0 / 60.0, true, false, false, 120.0, -56 },
+    HostCase { "PpqBetweenSamples", 120.0, 0, -56.5 / 24000.0, true, false, false, 120.0, -57 },
+    HostCase { "PpqBetweenSamplesAfterZero", 120.0, 0, 100.25 / 24000.0, true, false, false, 120.0, 100 },
     HostCase { "SamplesWin", 140.0, 12345, 7.0, true, false, false, 140.0, 12345 },
     HostCase { "StoppedAtZero", 100.0, 0, 0.0, false, false, false, 100.0, 0 },
     HostCase { "EmptyInfo", std::nullopt, std::nullopt, std::nullopt, false, false, false, 120.0, 0 },

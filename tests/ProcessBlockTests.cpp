@@ -42,6 +42,7 @@ struct RenderCase
     int numChannels;
     int blockSize;
     std::int64_t startPosition;
+    bool likeVst3Wrapper;
     std::vector<Stretch> stretches;
 };
 
@@ -79,6 +80,7 @@ std::vector<RenderCase> renderCases()
         bool stereo;
         int channels, blockSize;
         std::int64_t from;
+        bool likeVst3Wrapper = false;   // negative positions only as quarter notes
     };
 
     using N = KWNoteLength;
@@ -99,6 +101,9 @@ std::vector<RenderCase> renderCases()
         { "SixtyFourth60MonoBus",         60, 44100, N::sixtyFourth,         0, 63, M::backward, 1.0f, 0.5f, 3, true,  1, 64,   123456 },
         { "BenchmarkPattern",            120, 48000, N::sixteenth,           0, 31, M::pingPong, 0.5f, 0.5f, 5, true,  2, 512,  0 },
         { "Sixteenth174PreRoll",         174, 48000, N::sixteenth,           3, 7,  M::pingPong, 1.0f, 0.0f, 0, true,  2, 512,  -200000 },
+        { "PreRollIntoZeroIn64s",        120, 44100, N::sixteenth,           0, 31, M::forward,  0.0f, 0.5f, 1, true,  2, 64,   -3000, true },
+        { "PreRollIntoZeroIn333s",       120, 48000, N::eighth,              0, 15, M::pingPong, 0.5f, 0.0f, 0, true,  2, 333,  -3000, true },
+        { "PreRollIntoZeroIn4096s",      174, 44100, N::sixteenth,           0, 31, M::forward,  0.0f, 0.5f, 1, true,  2, 4096, -3000, true },
     };
 
     std::vector<RenderCase> cases;
@@ -121,6 +126,7 @@ std::vector<RenderCase> renderCases()
         c.numChannels = row.channels;
         c.blockSize = row.blockSize;
         c.startPosition = row.from;
+        c.likeVst3Wrapper = row.likeVst3Wrapper;
 
         const int blocks = std::max (8, (row.blockSize == 1 ? 40000 : 300000) / row.blockSize);
         const int part = blocks / 8;
@@ -153,6 +159,7 @@ TEST_P (ProcessBlockMatchesFormula, SampleBySample)
     auto pattern = c.pattern;
     GateRig rig (c.numChannels, pattern.sampleRate, 512);
     rig.apply (pattern);
+    rig.reportLikeVst3Wrapper = c.likeVst3Wrapper;
     GateOracle oracle;
 
     juce::Random random (5);
@@ -437,6 +444,7 @@ TEST (ProcessBlock, LargerBlockThanPreparedIsGatedLikeAnyOther)
     GatePattern p;
     juce::Random random (8);
     p = randomPattern (random, 0);
+    p.dryWet = 0.6f;    // a partly wet mix needs the wet copy, which must grow
     rig.apply (p);
     GateOracle oracle;
 

@@ -72,7 +72,7 @@ TEST (UserPresets, AddQuickPresetSavesOnTheSlotAndAnnouncesIt)
     EXPECT_EQ (instance.presetNames(), juce::StringArray ("QuickPreset_1"));
     EXPECT_EQ (instance.presets.getQuickPresetOfPreset (0), 2);
     EXPECT_EQ (instance.presets.getCurrentQuickPreset(), 0);
-    EXPECT_EQ (instance.announced, (Announcements { { 0, 2 }, { 0, 0 } }));
+    EXPECT_EQ (instance.announced, (Announcements { { 0, 2 }, { 0, 3 }, { 0, 0 }, { 0, 0 } }));
     EXPECT_EQ (slotValueInFile (temp, "QuickPreset_1"), 2);
     EXPECT_DOUBLE_EQ ((double) temp.readFile().getChild (0)["SequencerSlidersTag0Index0"], 0.25);
 
@@ -97,7 +97,8 @@ TEST (UserPresets, SavingOverAPresetKeepsItsPlaceAndNameButTakesItOffItsSlot)
 
     EXPECT_EQ (instance.presetNames(), juce::StringArray ("First", "QuickPreset_3", "Last"));
     EXPECT_EQ (instance.presets.getQuickPresetOfPreset (1), 1);
-    EXPECT_EQ (instance.announced, (Announcements { { -2, 2 } })) << "no slot announcement follows";
+    EXPECT_EQ (instance.announced, (Announcements { { -2, 2 }, { 0, 3 }, { -1, 0 }, { -1, 0 }, { -1, 0 } }))
+        << "every slot is announced again, and slot 2 no more";
 
     const auto inFile = temp.readFile().getChild (1);
     EXPECT_EQ (inFile["newName"].toString(), "My groove");
@@ -179,12 +180,14 @@ TEST (UserPresets, DeleteAnnouncesOnlyASlotThatWasHeld)
     instance.presets.addQuickPreset (4);
     instance.announced.clear();
 
+    // Each delete announces every slot again after it.
     instance.presets.deletePreset (0);
-    EXPECT_TRUE (instance.announced.empty());
+    EXPECT_EQ (instance.announced, (Announcements { { 0, 3 }, { 4, 0 } }));
     EXPECT_EQ (instance.presetNames(), juce::StringArray ("QuickPreset_5"));
 
+    instance.announced.clear();
     instance.presets.deletePreset (0);
-    EXPECT_EQ (instance.announced, (Announcements { { 4, 1 } }));
+    EXPECT_EQ (instance.announced, (Announcements { { 4, 1 }, { 0, 3 } }));
     EXPECT_EQ (temp.readFile().getNumChildren(), 0);
 
     instance.presets.removeQuickPreset (7);
@@ -264,4 +267,25 @@ TEST (UserPresets, AnUnreadableFileKeepsThePresetsInMemoryAndOnDisk)
     instance.presets.loadPresetsFile();
     EXPECT_EQ (instance.presetNames(), juce::StringArray ("Kept", "New"));
     EXPECT_EQ (instance.announced.front(), std::make_pair (0, 3));
+}
+
+TEST (UserPresets, AQuickPresetNeverOverwritesAPresetOfItsNameEvenOneOnlyTheFileHolds)
+{
+    TempFolder temp;
+    FakeInstance here (temp.folder), there (temp.folder);
+
+    // There, QuickPreset_5 is made on slot 5 and moved to slot 8; here has not seen it.
+    there.pattern = 0.25;
+    there.presets.addQuickPreset (4);
+    there.presets.assignQuickPresetAndSave (0, 9);
+
+    here.pattern = 0.75;
+    here.presets.addQuickPreset (4);
+
+    const auto file = temp.readFile();
+    ASSERT_EQ (file.getNumChildren(), 2);
+    EXPECT_EQ ((int) file.getChildWithName ("QuickPreset_5")[KWIdentifiers::quickPresetComboSelected], 9);
+    EXPECT_DOUBLE_EQ ((double) file.getChildWithName ("QuickPreset_5")["SequencerSlidersTag0Index0"], 0.25);
+    EXPECT_EQ ((int) file.getChildWithName ("QuickPreset_5_2")[KWIdentifiers::quickPresetComboSelected], 6);
+    EXPECT_DOUBLE_EQ ((double) file.getChildWithName ("QuickPreset_5_2")["SequencerSlidersTag0Index0"], 0.75);
 }

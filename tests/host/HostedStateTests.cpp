@@ -35,25 +35,35 @@ std::unique_ptr<juce::XmlElement> processorState (const juce::MemoryBlock& hostS
     return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
 }
 
-/** The hosted state with the processor's chunk replaced and the wrapper's data kept. */
-juce::MemoryBlock withProcessorState (const juce::MemoryBlock& hostState, const juce::XmlElement& processor)
+/** The size of the processor's own chunk at the start of a component state. */
+size_t ownChunkSize (const juce::MemoryBlock& component)
+{
+    return 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+}
+
+/** The hosted state with the component state replaced. */
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
 {
     auto host = hostXml (hostState);
-    const auto component = componentState (*host);
-    const auto* bytes = static_cast<const char*> (component.getData());
-    const auto ownChunkSize = 9 + (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    juce::MemoryBlock newComponent;
-    juce::AudioProcessor::copyXmlToBinary (processor, newComponent);
-    newComponent.append (bytes + ownChunkSize, component.getSize() - ownChunkSize);
-
     auto* element = host->getChildByName ("IComponent");
     element->deleteAllTextElements();
-    element->addTextElement (newComponent.toBase64Encoding());
+    element->addTextElement (component.toBase64Encoding());
 
     juce::MemoryBlock result;
     juce::AudioProcessor::copyXmlToBinary (*host, result);
     return result;
+}
+
+/** The hosted state with the processor's chunk replaced and the wrapper's data kept. */
+juce::MemoryBlock withProcessorState (const juce::MemoryBlock& hostState, const juce::XmlElement& processor)
+{
+    const auto component = componentState (*hostXml (hostState));
+    const auto ownSize = ownChunkSize (component);
+
+    juce::MemoryBlock newComponent;
+    juce::AudioProcessor::copyXmlToBinary (processor, newComponent);
+    newComponent.append (static_cast<const char*> (component.getData()) + ownSize, component.getSize() - ownSize);
+    return withComponentState (hostState, newComponent);
 }
 
 juce::String stepKey (const char* prefix, int step, int sequencer)
@@ -131,5 +141,104 @@ TEST_F (HostedMorvane, RestoresEveryParameterAndBothPatternsIntoAFreshInstance)
                     << key;
             }
         }
+    }
+}
+
+TEST_F (HostedMorvane, SurvivesDamagedAndTruncatedWrapperTrailers)
+{
+    // The wrapper ends the component state with its own data: an 8-byte zero, the private data,
+    // its 8-byte size and the mark "JUCEPrivateData". A damaged project can hold anything there;
+    // the wrapper must neither read outside the state nor lose the processor's own chunk.
+    plugin->getParameters()[0]->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto component = componentState (*hostXml (saved));
+    const auto ownSize = ownChunkSize (component);
+    const juce::String mark ("JUCEPrivateData");
+    const auto markSize = (size_t) mark.length();
+    ASSERT_GT (component.getSize(), ownSize + 16 + markSize);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + component.getSize() - markSize, (int) markSize), mark);
+
+    auto withSize = [&] (juce::MemoryBlock block, juce::uint64 size)
+    {
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
+        block.copyFrom (&littleEndian, block.getSize() - markSize - 8, 8);
+        return block;
+    };
+
+    auto trailerOnly = [&] (juce::uint64 size)
+    {
+        juce::MemoryBlock block (8);
+        block.append (mark.toRawUTF8(), markSize);
+        return withSize (block, size);
+    };
+
+    juce::MemoryBlock lastMarkByteDamaged (component);
+    static_cast<char*> (lastMarkByteDamaged.getData())[component.getSize() - 1] = (char) 0xf0;
+
+    juce::MemoryBlock ownChunkCut (component.getData(), ownSize / 2);
+    ownChunkCut.append (static_cast<const char*> (component.getData()) + ownSize, component.getSize() - ownSize);
+
+    const auto available = (juce::uint64) (component.getSize() - 16 - markSize);
+
+    auto withPrivateData = [&] (std::initializer_list<juce::uint8> bytes)
+    {
+        juce::MemoryBlock block (component.getData(), ownSize);
+        block.append ("\0\0\0\0\0\0\0\0", 8);
+        block.append (mark.toRawUTF8(), markSize + 1);
+        const std::vector<juce::uint8> rest (bytes);
+        block.append (rest.data(), rest.size());
+        const auto size = juce::ByteOrder::swapIfBigEndian ((juce::uint64) (markSize + 1 + rest.size()));
+        block.append (&size, 8);
+        block.append (mark.toRawUTF8(), markSize);
+        return block;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock component;
+        bool keepsOwnChunk;
+    };
+
+    const Case cases[] {
+        { "size one beyond the state",        withSize (component, available + 1), true },
+        { "size of the whole state",          withSize (component, (juce::uint64) component.getSize()), true },
+        { "size of 2^32",                     withSize (component, 1ull << 32), true },
+        { "size that wraps the arithmetic",   withSize (component, ~0ull - 10), true },
+        { "size of all ones",                 withSize (component, ~0ull), true },
+        { "size that just fits",              withSize (component, available), false },
+        { "size of zero",                     withSize (component, 0), true },
+        { "mark with a UTF-8 lead byte",      lastMarkByteDamaged, true },
+        { "own chunk cut in half",            ownChunkCut, false },
+        { "trailer alone, size zero",         trailerOnly (0), false },
+        { "trailer alone, size one",          trailerOnly (1), false },
+        { "trailer alone, size 1000",         trailerOnly (1000), false },
+        { "mark alone",                       juce::MemoryBlock (mark.toRawUTF8(), markSize), false },
+        { "private data with 2^31 properties", withPrivateData ({ 0x04, 0xff, 0xff, 0xff, 0x7f }), true },
+        { "private data with 2^31 children",   withPrivateData ({ 0x00, 0x04, 0xff, 0xff, 0xff, 0x7f }), true },
+        { "state cut inside the trailer",     juce::MemoryBlock (component.getData(), component.getSize() - 3), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto other = createAnotherInstance();
+        ASSERT_NE (other, nullptr);
+
+        const auto hostState = withComponentState (saved, c.component);
+        other->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+        if (c.keepsOwnChunk)
+            EXPECT_EQ (other->getParameters()[0]->getValue(), 0.25f);
+
+        // Still a working plug-in with a state to save.
+        std::swap (plugin, other);
+        process (2, blockSize);
+        std::swap (plugin, other);
+
+        juce::MemoryBlock again;
+        other->getStateInformation (again);
+        EXPECT_GT (again.getSize(), 0u);
     }
 }
