@@ -285,9 +285,8 @@ TEST_F (MidiOverlayTest, LearnOverlayLaysOneBoxOverEachControlAtEverySize)
             auto& box = *overlay.mappingBoxes[(size_t) slot];
             auto* target = findTarget (*editor, slot);
 
-            // The control and sequencer panels carry every one of their learnable functions.
-            if (slot <= 30)
-                EXPECT_NE (target, nullptr) << midiLearnTargets[(size_t) slot].name;
+            // The panels and the quick-presets bar carry every learnable function.
+            EXPECT_NE (target, nullptr) << midiLearnTargets[(size_t) slot].name;
             found += target != nullptr ? 1 : 0;
             shown += box.isVisible() ? 1 : 0;
 
@@ -302,8 +301,8 @@ TEST_F (MidiOverlayTest, LearnOverlayLaysOneBoxOverEachControlAtEverySize)
             EXPECT_EQ (box.getTooltip(), midiLearnTargets[(size_t) slot].name);
         }
 
-        EXPECT_EQ (shown, found - (findTarget (*editor, KWMidiMappingPanel::slotWithoutBox) != nullptr ? 1 : 0));
-        EXPECT_GT (shown, 0);
+        EXPECT_EQ (found, numMidiLearnTargets);
+        EXPECT_EQ (shown, numMidiLearnTargets - 1);
         manager.setMidiLearnActive (false, true);
     }
 }
