@@ -5,6 +5,7 @@
 #include "KWMessageQueue.h"
 #include "KWMidiLearnManager.h"
 #include "KWMidiOut.h"
+#include "KWPatternLock.h"
 #include "KWState.h"
 #include "KWVolume.h"
 
@@ -23,7 +24,18 @@ class KWSequencer;
     announces four editor-wide events.
 
     It also owns the processor's message queue: declared first, it is destroyed last, after every
-    model object that posts through it.
+    model object that posts through it; and the pattern lock of both sequences.
+
+    Threads, for the whole model: the state tree, its listeners and the undo manager are touched
+    by one thread at a time, the model thread (KWMessageQueue::isModelThread): the message thread,
+    or a host thread while it holds the message-manager lock, which the processor takes for the
+    whole of every host state call, of construction and of teardown when the host makes them off
+    the message thread. Work that other threads ask for is handed to the message thread: posted in
+    order through the message queue, with user actions handed over so that a full queue cannot
+    lose them (KWActionHandOver). The pattern is written under patternLock (see KWPatternLock for
+    its rule). The audio thread never waits: it posts lock-free, tries the pattern lock, and
+    wakes the message thread at most once per block. The editor calls everything here on the
+    message thread.
 */
 class KWManager
 {
@@ -66,6 +78,9 @@ public:
     //==============================================================================
     /** Runs model work and notifications on the message thread; see KWMessageQueue. */
     KWMessageQueue messageQueue;
+
+    /** Held by whoever writes either sequence's pattern; see KWPatternLock. */
+    KWPatternLock patternLock;
 
     KWProcessor* const processor;
     KWPlayhead* const playhead;

@@ -1,5 +1,46 @@
 #include "KWMessageQueue.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <cerrno>
+ #include <semaphore.h>
+#elif JUCE_MAC || JUCE_IOS
+ #include <dispatch/dispatch.h>
+#endif
+
+namespace
+{
+/** Wakes one waiting thread without taking a lock on the signalling side: a POSIX semaphore
+    (an atomic increment, and a futex call only when the helper sleeps) or libdispatch's. */
+class WakeSignal
+{
+public:
+   #if JUCE_LINUX || JUCE_BSD
+    WakeSignal()  { sem_init (&semaphore, 0, 0); }
+    ~WakeSignal() { sem_destroy (&semaphore); }
+    void signal() noexcept { sem_post (&semaphore); }
+    void wait() noexcept { while (sem_wait (&semaphore) != 0 && errno == EINTR) {} }
+
+   private:
+    sem_t semaphore;
+   #elif JUCE_MAC || JUCE_IOS
+    WakeSignal() : semaphore (dispatch_semaphore_create (0)) {}
+    ~WakeSignal() { dispatch_release (semaphore); }
+    void signal() noexcept { dispatch_semaphore_signal (semaphore); }
+    void wait() noexcept { dispatch_semaphore_wait (semaphore, DISPATCH_TIME_FOREVER); }
+
+   private:
+    dispatch_semaphore_t semaphore;
+   #else
+    // Elsewhere the toolkit's event (a short lock on signalling) stands in.
+    void signal() noexcept { event.signal(); }
+    void wait() noexcept { event.wait (-1); }
+
+   private:
+    juce::WaitableEvent event;
+   #endif
+};
+} // namespace
+
 /** Posting a message to the toolkit's message queue takes its lock and, on Linux, allocates (its
     pending-message array is freed whenever it runs empty), which the audio thread must not do.
     So other threads only raise their dispatcher's flag and signal this thread, which posts for
@@ -15,7 +56,7 @@ public:
     ~WakeThread() override
     {
         signalThreadShouldExit();
-        event.signal();
+        signal.signal();
         stopThread (5000);
     }
 
@@ -32,10 +73,10 @@ public:
         dispatchers.removeFirstMatchingValue (dispatcher);
     }
 
-    /** Lock-free apart from the event's own mutex, which its waiter holds for a few instructions. */
+    /** Lock-free. */
     void request() noexcept
     {
-        event.signal();
+        signal.signal();
     }
 
 private:
@@ -43,7 +84,7 @@ private:
     {
         while (! threadShouldExit())
         {
-            event.wait (-1);
+            signal.wait();
 
             const juce::ScopedLock sl (lock);
 
@@ -54,7 +95,7 @@ private:
         }
     }
 
-    juce::WaitableEvent event;
+    WakeSignal signal;
     juce::CriticalSection lock;
     juce::Array<Dispatcher*> dispatchers;
 };
@@ -112,6 +153,15 @@ bool KWMessageQueue::isMessageThread() noexcept
     return juce::MessageManager::getInstance()->isThisTheMessageThread();
 }
 
+bool KWMessageQueue::isModelThread() noexcept
+{
+    if (KWAudioThread::isCurrent())
+        return false;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager();
+}
+
 void KWMessageQueue::deliverPending()
 {
     dispatcher->deliver();
@@ -145,10 +195,45 @@ bool KWMessageQueue::runNextRecord()
     return true;
 }
 
+KWMessageQueue*& KWMessageQueue::currentAudioBlock() noexcept
+{
+    thread_local KWMessageQueue* queue = nullptr;
+    return queue;
+}
+
+KWMessageQueue::AudioBlock::AudioBlock (KWMessageQueue& queueToUse) noexcept
+    : queue (queueToUse), previous (currentAudioBlock())
+{
+    currentAudioBlock() = &queue;
+}
+
+KWMessageQueue::AudioBlock::~AudioBlock()
+{
+    currentAudioBlock() = previous;
+
+    if (queue.wakeAtBlockEnd.load (std::memory_order_relaxed)
+        && queue.wakeAtBlockEnd.exchange (false, std::memory_order_acq_rel))
+        queue.wakeNow();
+}
+
 void KWMessageQueue::wake() noexcept
+{
+    // Inside an audio block the wake waits for the block's end: one per block at most.
+    if (currentAudioBlock() == this)
+    {
+        wakeAtBlockEnd.store (true, std::memory_order_release);
+        return;
+    }
+
+    wakeNow();
+}
+
+void KWMessageQueue::wakeNow() noexcept
 {
     if (dispatcher->posted.exchange (true, std::memory_order_acq_rel))
         return;
+
+    numWakes.fetch_add (1, std::memory_order_relaxed);
 
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
@@ -193,6 +278,124 @@ void KWMessageQueue::Dispatcher::deliver()
         }
 
         if (queue->dequeuePosition == end || ! queue->runNextRecord())
+            break;
+    }
+
+    const juce::ScopedLock sl (lock);
+
+    if (queue != nullptr)
+        queue->runRaisedFlags();
+}
+
+void KWMessageQueue::runRaisedFlags()
+{
+    if (! anyFlagRaised.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    // A flag's work may destroy or register flags; each slot is looked at once, as it is then.
+    for (int i = 0; i < maxFlags; ++i)
+        if (auto* flag = flags[(size_t) i])
+            if (flag->raised.exchange (false, std::memory_order_acq_rel))
+                flag->work();
+}
+
+//==============================================================================
+KWMessageQueue::Flag::Flag (KWMessageQueue& queueToUse, std::function<void()> workToRun)
+    : queue (queueToUse), work (std::move (workToRun))
+{
+    const juce::ScopedLock sl (queue.getDeliveryLock());
+
+    for (auto& slot : queue.flags)
+    {
+        if (slot == nullptr)
+        {
+            slot = this;
             return;
+        }
+    }
+
+    jassertfalse; // more than maxFlags flags on one queue
+}
+
+KWMessageQueue::Flag::~Flag()
+{
+    const juce::ScopedLock sl (queue.getDeliveryLock());
+
+    for (auto& slot : queue.flags)
+        if (slot == this)
+            slot = nullptr;
+}
+
+void KWMessageQueue::Flag::raise() noexcept
+{
+    raised.store (true, std::memory_order_release);
+    queue.anyFlagRaised.store (true, std::memory_order_release);
+    queue.wake();
+}
+
+//==============================================================================
+KWActionHandOver::KWActionHandOver (KWMessageQueue& queueToUse, int numberOfActions,
+                                    std::uint64_t coalescingActions, Run runToUse)
+    : queue (queueToUse),
+      numActions (numberOfActions),
+      coalescing (coalescingActions),
+      run (std::move (runToUse)),
+      slots (new Slot[(size_t) numberOfActions]),
+      flag (queueToUse, [this] { runCounted(); })
+{
+    jassert (numActions <= 64);
+}
+
+KWActionHandOver::~KWActionHandOver()
+{
+    queue.cancel (this);
+}
+
+void KWActionHandOver::cancelPending() noexcept
+{
+    queue.cancel (this);
+
+    for (int action = 0; action < numActions; ++action)
+        slots[(size_t) action].count.store (0);
+}
+
+void KWActionHandOver::post (int action, int value) noexcept
+{
+    jassert (juce::isPositiveAndBelow (action, numActions));
+
+    if (! overflowing.load (std::memory_order_acquire)
+        && queue.post (this, [this, action, value] { run (action, value); }))
+        return;
+
+    auto& slot = slots[(size_t) action];
+    slot.value.store (value, std::memory_order_relaxed);
+    slot.count.fetch_add (1, std::memory_order_release);
+    overflowing.store (true, std::memory_order_release);
+    numOverflowed.fetch_add (1, std::memory_order_relaxed);
+    flag.raise();
+}
+
+void KWActionHandOver::runCounted()
+{
+    // Cleared first: an action posted from here on takes the ring again and runs after these.
+    overflowing.store (false, std::memory_order_release);
+
+    for (int action = 0; action < numActions; ++action)
+    {
+        auto& slot = slots[(size_t) action];
+        auto count = slot.count.exchange (0, std::memory_order_acq_rel);
+
+        if (count <= 0)
+            continue;
+
+        const auto value = slot.value.load (std::memory_order_relaxed);
+
+        if ((coalescing >> action) & 1u)
+            count = 1;
+        else if (count > 1024)
+            count = 1024 + (count & 1);
+
+        for (int i = 0; i < count; ++i)
+            run (action, value);
     }
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "KWAudioThread.h"
+
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,8 +31,19 @@
     destroying an owner on a host thread waits for a delivery in progress instead of racing it.
 
     When the ring is full (the message thread has stalled for a long while) a post does not wait:
-    it is dropped, counted in getNumDropped(), and post() returns false, so a caller that must not
-    lose the work can keep its own "still to do" flag and post again later.
+    it is dropped, counted in getNumDropped(), and post() returns false. Work that must not be
+    lost (a user's action) is handed over with a Flag instead, or with KWActionHandOver, which
+    falls back to one: a raised flag needs no ring space and runs once on the message thread.
+
+    Waking the message thread is lock-free: the first post after a delivery posts the wake-up
+    message itself on the message thread, and elsewhere signals a helper thread through a
+    semaphore (no mutex). Inside an AudioBlock scope the wake is held back to the end of the
+    block, so the audio thread wakes the message thread at most once per block, and not at all
+    when it posted nothing.
+
+    Threads: post, Flag::raise and AudioBlock on any thread, the audio thread included;
+    deliverPending on the message thread; cancel, Flag's constructor and destructor on the
+    message thread or the thread that builds or tears down the owner (never the audio thread).
 */
 class KWMessageQueue
 {
@@ -77,6 +92,59 @@ public:
     /** True on the message thread (creating the message manager if there is none yet). */
     static bool isMessageThread() noexcept;
 
+    /** True where the model's state tree, undo history and pattern may be changed at once:
+        outside the audio callback, on the message thread or on a thread that holds the
+        message-manager lock (a host thread inside a state call, construction or teardown;
+        see KWMessageThreadGuard). Everywhere else such work is handed to the message thread. */
+    static bool isModelThread() noexcept;
+
+    //==============================================================================
+    /** Work registered once that any thread can ask to run on the message thread, without
+        ring space: raising it sets a flag, and the next delivery runs the work once for any
+        number of raises made before it runs (after the ring's records of that delivery). */
+    class Flag
+    {
+    public:
+        /** Registers work with the queue (message thread or the owner's building thread). At
+            most maxFlags flags exist per queue at once. */
+        Flag (KWMessageQueue& queue, std::function<void()> work);
+
+        /** Unregisters; waits for a delivery in progress. */
+        ~Flag();
+
+        /** Any thread; lock-free and allocation-free. */
+        void raise() noexcept;
+
+    private:
+        friend class KWMessageQueue;
+        KWMessageQueue& queue;
+        std::function<void()> work;
+        std::atomic<bool> raised { false };
+
+        JUCE_DECLARE_NON_COPYABLE (Flag)
+    };
+
+    static constexpr int maxFlags = 32;
+
+    /** Marks the calling thread as inside an audio block for this queue while it lives: posts
+        and raised flags made meanwhile wake the message thread once, when the scope ends. */
+    class AudioBlock
+    {
+    public:
+        explicit AudioBlock (KWMessageQueue& queueToUse) noexcept;
+        ~AudioBlock();
+
+        AudioBlock (const AudioBlock&) = delete;
+        AudioBlock& operator= (const AudioBlock&) = delete;
+
+    private:
+        KWMessageQueue& queue;
+        KWMessageQueue* previous;
+    };
+
+    /** How many times the message thread was woken (for tests). */
+    std::uint32_t getNumWakes() const noexcept { return numWakes.load (std::memory_order_relaxed); }
+
 private:
     struct Record
     {
@@ -108,12 +176,19 @@ private:
     static_assert ((capacity & (capacity - 1)) == 0, "capacity must be a power of two");
 
     bool runNextRecord(); // under the delivery lock
+    void runRaisedFlags(); // under the delivery lock
     void wake() noexcept;
+    void wakeNow() noexcept;
+    static KWMessageQueue*& currentAudioBlock() noexcept;
 
     std::unique_ptr<Record[]> records;
     std::atomic<std::size_t> enqueuePosition { 0 };
     std::size_t dequeuePosition = 0; // guarded by the delivery lock
     std::atomic<std::uint32_t> numDropped { 0 };
+    std::atomic<std::uint32_t> numWakes { 0 };
+    std::atomic<bool> wakeAtBlockEnd { false };
+    std::atomic<bool> anyFlagRaised { false };
+    std::array<Flag*, maxFlags> flags {}; // guarded by the delivery lock
     juce::ReferenceCountedObjectPtr<Dispatcher> dispatcher;
     juce::SharedResourcePointer<WakeThread> wakeThread;
 
@@ -178,3 +253,53 @@ bool KWMessageQueue::callOnMessageThread (const void* owner, Work&& work)
 
     return post (owner, std::forward<Work> (work));
 }
+
+//==============================================================================
+/** Hands numbered actions (with one int argument each) to the message thread so that none is
+    ever lost: through the queue's ring, in order with everything else, while it has room; when
+    the ring is full, as a count and a latest value per action, which need no ring space and run
+    once the message thread gets to them. From then on, until those have run, further actions
+    take the same way, so that actions keep their order among themselves, except that actions
+    of different kinds counted while the ring was full run in the order of their numbers.
+
+    An action counted n times runs n times (beyond 1024 times, 1024 plus n's parity, which keeps
+    toggles right); a coalescing action (a value setting, a save) runs once with its latest value.
+    Threads: post on any thread, lock-free and allocation-free; run is called on the message
+    thread. Destroy it on the message thread or the owner's tearing-down thread. */
+class KWActionHandOver
+{
+public:
+    using Run = std::function<void (int action, int value)>;
+
+    KWActionHandOver (KWMessageQueue& queue, int numActions, std::uint64_t coalescingActions, Run run);
+    ~KWActionHandOver();
+
+    /** Queues action (0 .. numActions - 1) with value. */
+    void post (int action, int value = 0) noexcept;
+
+    /** Drops every action not yet run (the owner is going). */
+    void cancelPending() noexcept;
+
+    /** Actions counted because the ring was full, since construction (for tests). */
+    std::uint32_t getNumOverflowed() const noexcept { return numOverflowed.load (std::memory_order_relaxed); }
+
+private:
+    struct Slot
+    {
+        std::atomic<int> count { 0 };
+        std::atomic<int> value { 0 };
+    };
+
+    void runCounted();
+
+    KWMessageQueue& queue;
+    const int numActions;
+    const std::uint64_t coalescing;
+    const Run run;
+    std::unique_ptr<Slot[]> slots;
+    std::atomic<bool> overflowing { false };
+    std::atomic<std::uint32_t> numOverflowed { 0 };
+    KWMessageQueue::Flag flag;
+
+    JUCE_DECLARE_NON_COPYABLE (KWActionHandOver)
+};

@@ -4,13 +4,20 @@
 
 #include <optional>
 
-/** Keeps the message thread still while a host thread builds or tears down the model.
+/** Keeps the message thread still while a host thread builds, saves, restores or tears down
+    the model.
 
-    The steps of the model are JUCE components, and JUCE delivers some of their messages
-    asynchronously (a slider's value, a label's text). On Linux a plug-in's message thread is
-    often a thread of its own, separate from the host thread that creates and deletes the
-    plug-in; without this the two would meet inside the same components. On the message thread
-    itself, or when there is no message manager, it does nothing. */
+    The state tree, its listeners, the undo manager and the steps' components are not
+    thread-safe, and JUCE's own message-thread work reaches them too (the value tree state's
+    timer writes the tree, components get asynchronous messages). On Linux a plug-in's message
+    thread is often a thread of its own (JUCE's VST3 wrapper runs one until the host attaches a
+    run loop), separate from the host thread that creates, saves, restores and deletes the
+    plug-in. Holding the message-manager lock makes that host thread the model thread (see
+    KWMessageQueue::isModelThread) for the whole call: the message thread waits between two
+    messages, holding none of the model's locks, so nothing it waits on is held by the host
+    thread and the two cannot deadlock; posted work runs before the call or after it, never
+    during it. On the message thread itself, on a thread that already holds the lock, or when
+    there is no message manager, it does nothing. Never use it on the audio thread. */
 class KWMessageThreadGuard
 {
 public:
@@ -21,7 +28,7 @@ public:
     {
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
-        if (lock.has_value() || messageManager == nullptr || messageManager->isThisTheMessageThread())
+        if (lock.has_value() || messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager())
             return;
 
         lock.emplace();

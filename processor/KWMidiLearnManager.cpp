@@ -61,7 +61,10 @@ float unitValue (int value) noexcept
 
 KWMidiLearnManager::KWMidiLearnManager (KWManager* owner)
     : manager (owner),
-      listeners (&owner->messageQueue)
+      listeners (&owner->messageQueue),
+      handOver (owner->messageQueue, numActions,
+                (1u << complexityAction) | (1u << quickPresetAction),
+                [this] (int action, int value) { runAction (action, value); })
 {
     for (auto& m : mappings)
         m.store (0);
@@ -73,10 +76,16 @@ KWMidiLearnManager::~KWMidiLearnManager()
 }
 
 //==============================================================================
-template <typename Work>
-void KWMidiLearnManager::onMessageThread (Work&& work)
+void KWMidiLearnManager::onMessageThread (HandedOverAction action, int value)
 {
-    manager->messageQueue.callOnMessageThread (this, std::forward<Work> (work));
+    if (KWMessageQueue::isMessageThread())
+    {
+        const juce::ScopedLock sl (manager->messageQueue.getDeliveryLock());
+        runAction (action, value);
+        return;
+    }
+
+    handOver.post (action, value);
 }
 
 template <typename Action>
@@ -88,22 +97,8 @@ void KWMidiLearnManager::forBoth (Action&& action)
 
 void KWMidiLearnManager::requestStateSave()
 {
-    if (KWMessageQueue::isMessageThread())
-    {
-        saveStateNow();
-        return;
-    }
-
-    // A save writes whatever the model holds when it runs, so one queued save serves every
-    // request made before it runs: a controller stream in learn mode costs one save, not one
-    // per message.
-    if (! saveQueued.exchange (true))
-        if (! manager->messageQueue.post (this, [this] { saveQueued = false; saveStateNow(); }))
-            saveQueued = false;
-}
-
-void KWMidiLearnManager::saveStateNow()
-{
+    // Off the message thread the state merges the saves asked for before one runs, so a
+    // controller stream in learn mode costs one save, not one per message.
     manager->state.saveState();
 }
 
@@ -430,122 +425,120 @@ void KWMidiLearnManager::toggleLink()
 // Work on the pattern, the state tree, the undo history and the overlays runs on the message
 // thread. What a toggle inverts is read there, when it runs.
 
-void KWMidiLearnManager::diceBoth()
-{
-    onMessageThread ([this]
-    {
-        beginUndoTransaction();
-        forBoth ([] (KWSequencer& s) { s.dice(); });
-    });
-}
-
-void KWMidiLearnManager::resetBoth()
-{
-    onMessageThread ([this]
-    {
-        beginUndoTransaction();
-        forBoth ([] (KWSequencer& s) { s.resetSequencer(); });
-    });
-}
-
-void KWMidiLearnManager::toggleFlowMode()
-{
-    onMessageThread ([this]
-    {
-        const bool active = ! manager->firstSequencer->flowModeActive.load();
-        forBoth ([active] (KWSequencer& s) { s.setFlowModeActive (active); });
-    });
-}
-
-void KWMidiLearnManager::setComplexity (int value)
-{
-    onMessageThread ([this, value]
-    {
-        const auto complexity = (KWComplexity) band (value);
-        forBoth ([complexity] (KWSequencer& s) { s.setComplexity (complexity); });
-    });
-}
-
-void KWMidiLearnManager::toggleInfinity()
-{
-    onMessageThread ([this]
-    {
-        const bool active = ! manager->firstSequencer->infinityActive.load();
-        forBoth ([active] (KWSequencer& s) { s.setInfinityActive (active); });
-    });
-}
-
-void KWMidiLearnManager::resetKeyLocks()
-{
-    onMessageThread ([this]
-    {
-        beginUndoTransaction();
-        forBoth ([] (KWSequencer& s) { s.resetLockSteps(); });
-    });
-}
-
-void KWMidiLearnManager::randomizeDensities()
-{
-    onMessageThread ([this] { forBoth ([] (KWSequencer& s) { s.randomizeDensity(); }); });
-}
-
-void KWMidiLearnManager::moveLeft()
-{
-    onMessageThread ([this] { forBoth ([] (KWSequencer& s) { s.moveSequenceLeft(); }); });
-}
-
-void KWMidiLearnManager::moveRight()
-{
-    onMessageThread ([this] { forBoth ([] (KWSequencer& s) { s.moveSequenceRight(); }); });
-}
-
-void KWMidiLearnManager::toggleDisintegration()
-{
-    onMessageThread ([this]
-    {
-        const auto mode = manager->firstSequencer->disintegrationMode.load() == KWDisintegrationMode::disintegrationOn
-                            ? KWDisintegrationMode::disintegrationOff
-                            : KWDisintegrationMode::disintegrationOn;
-        forBoth ([mode] (KWSequencer& s) { s.setDisintegrationActive (mode); });
-    });
-}
-
-void KWMidiLearnManager::toggleGrow()
-{
-    onMessageThread ([this]
-    {
-        const auto mode = manager->firstSequencer->disintegrationMode.load() == KWDisintegrationMode::growOn
-                            ? KWDisintegrationMode::growOff
-                            : KWDisintegrationMode::growOn;
-        forBoth ([mode] (KWSequencer& s) { s.setGrowActive (mode); });
-    });
-}
+void KWMidiLearnManager::diceBoth()            { onMessageThread (diceAction); }
+void KWMidiLearnManager::resetBoth()           { onMessageThread (resetAction); }
+void KWMidiLearnManager::toggleFlowMode()      { onMessageThread (flowModeAction); }
+void KWMidiLearnManager::setComplexity (int v) { onMessageThread (complexityAction, v); }
+void KWMidiLearnManager::toggleInfinity()      { onMessageThread (infinityAction); }
+void KWMidiLearnManager::resetKeyLocks()       { onMessageThread (keyLockResetAction); }
+void KWMidiLearnManager::randomizeDensities()  { onMessageThread (densityRandomAction); }
+void KWMidiLearnManager::moveLeft()            { onMessageThread (moveLeftAction); }
+void KWMidiLearnManager::moveRight()           { onMessageThread (moveRightAction); }
+void KWMidiLearnManager::toggleDisintegration(){ onMessageThread (disintegrationAction); }
+void KWMidiLearnManager::toggleGrow()          { onMessageThread (growAction); }
+void KWMidiLearnManager::copyFirstToSecond()   { onMessageThread (copyToSecondAction); }
+void KWMidiLearnManager::copySecondToFirst()   { onMessageThread (copyToFirstAction); }
+void KWMidiLearnManager::loadQuickPreset (int quickSlot) { onMessageThread (quickPresetAction, quickSlot); }
 
 void KWMidiLearnManager::toggleExtraPanel (KWExtraPanel panel)
 {
-    onMessageThread ([this, panel]
+    onMessageThread (panel == KWExtraPanel::factoryPresetsPanel ? factoryPanelAction : midiOutPanelAction);
+}
+
+void KWMidiLearnManager::runAction (int action, int value)
+{
+    switch (action)
     {
-        manager->setCurrenExtraPanel (manager->currentExtraPanel.load() == panel ? KWExtraPanel::noPanel : panel);
-    });
-}
+        case diceAction:
+            beginUndoTransaction();
+            forBoth ([] (KWSequencer& s) { s.dice(); });
+            break;
 
-void KWMidiLearnManager::copyFirstToSecond()
-{
-    onMessageThread ([this] { manager->firstSequencer->copyToOtherSequencer(); });
-}
+        case resetAction:
+            beginUndoTransaction();
+            forBoth ([] (KWSequencer& s) { s.resetSequencer(); });
+            break;
 
-void KWMidiLearnManager::copySecondToFirst()
-{
-    onMessageThread ([this] { manager->secondSequencer->copyToOtherSequencer(); });
-}
+        case flowModeAction:
+        {
+            const bool active = ! manager->firstSequencer->flowModeActive.load();
+            forBoth ([active] (KWSequencer& s) { s.setFlowModeActive (active); });
+            break;
+        }
 
-void KWMidiLearnManager::loadQuickPreset (int quickSlot)
-{
-    onMessageThread ([this, quickSlot]
-    {
-        // A slot that holds no preset loads the file's first preset.
-        manager->state.loadPreset (manager->state.getPresetIndexForQuickPreset (quickSlot));
-    });
+        case complexityAction:
+        {
+            const auto complexity = (KWComplexity) band (value);
+            forBoth ([complexity] (KWSequencer& s) { s.setComplexity (complexity); });
+            break;
+        }
+
+        case infinityAction:
+        {
+            const bool active = ! manager->firstSequencer->infinityActive.load();
+            forBoth ([active] (KWSequencer& s) { s.setInfinityActive (active); });
+            break;
+        }
+
+        case keyLockResetAction:
+            beginUndoTransaction();
+            forBoth ([] (KWSequencer& s) { s.resetLockSteps(); });
+            break;
+
+        case densityRandomAction:
+            forBoth ([] (KWSequencer& s) { s.randomizeDensity(); });
+            break;
+
+        case moveLeftAction:
+            forBoth ([] (KWSequencer& s) { s.moveSequenceLeft(); });
+            break;
+
+        case moveRightAction:
+            forBoth ([] (KWSequencer& s) { s.moveSequenceRight(); });
+            break;
+
+        case disintegrationAction:
+        {
+            const auto mode = manager->firstSequencer->disintegrationMode.load() == KWDisintegrationMode::disintegrationOn
+                                ? KWDisintegrationMode::disintegrationOff
+                                : KWDisintegrationMode::disintegrationOn;
+            forBoth ([mode] (KWSequencer& s) { s.setDisintegrationActive (mode); });
+            break;
+        }
+
+        case growAction:
+        {
+            const auto mode = manager->firstSequencer->disintegrationMode.load() == KWDisintegrationMode::growOn
+                                ? KWDisintegrationMode::growOff
+                                : KWDisintegrationMode::growOn;
+            forBoth ([mode] (KWSequencer& s) { s.setGrowActive (mode); });
+            break;
+        }
+
+        case factoryPanelAction:
+        case midiOutPanelAction:
+        {
+            const auto panel = action == factoryPanelAction ? KWExtraPanel::factoryPresetsPanel : KWExtraPanel::midiOutPanel;
+            manager->setCurrenExtraPanel (manager->currentExtraPanel.load() == panel ? KWExtraPanel::noPanel : panel);
+            break;
+        }
+
+        case copyToSecondAction:
+            manager->firstSequencer->copyToOtherSequencer();
+            break;
+
+        case copyToFirstAction:
+            manager->secondSequencer->copyToOtherSequencer();
+            break;
+
+        case quickPresetAction:
+            // A slot that holds no preset loads the file's first preset.
+            manager->state.loadPreset (manager->state.getPresetIndexForQuickPreset (value));
+            break;
+
+        default:
+            break;
+    }
 }
 
 void KWMidiLearnManager::beginUndoTransaction()

@@ -20,11 +20,15 @@ class KWSequencer;
     selected, and otherwise turns each incoming controller message into the model calls of every
     function mapped to it.
 
-    processMidi runs on the audio thread. Actions that only change a setting read by the audio
-    callback take effect at once; actions that change the pattern, the state tree, the undo
-    history or the overlays, or that read the presets file, are handed to the message thread in
-    the order they arrive (on the message thread itself they run at once). The map is read and
-    written by both threads without a lock.
+    Threads: processMidi runs on the audio thread. Actions that only change a setting read by
+    the audio callback take effect at once; actions that change the pattern, the state tree,
+    the undo history or the overlays, or that read the presets file, are handed to the message
+    thread in the order they arrive (on the message thread itself they run at once) through a
+    KWActionHandOver, so that none is lost when the message queue is full: with the queue full
+    they are counted per action (a toggle pressed n times runs n times; complexity and quick
+    presets keep their latest value). The map is read and written by both threads without a
+    lock. Everything else (learn mode, selection, removal, load and save) is the message
+    thread's, the editor's side.
 */
 class KWMidiLearnManager
 {
@@ -33,6 +37,9 @@ public:
 
     /** Drops every action still waiting for the message thread. */
     ~KWMidiLearnManager();
+
+    /** Drops every action still waiting for the message thread, now. */
+    void cancelPendingActions() noexcept { handOver.cancelPending(); }
 
     class Listener
     {
@@ -108,15 +115,38 @@ public:
     KWListenerList<Listener> listeners;
 
 private:
-    /** Runs work at once on the message thread, otherwise queues it for the message thread
+    /** The actions that run on the message thread. */
+    enum HandedOverAction
+    {
+        diceAction,
+        resetAction,
+        flowModeAction,
+        complexityAction,
+        infinityAction,
+        keyLockResetAction,
+        densityRandomAction,
+        moveLeftAction,
+        moveRightAction,
+        disintegrationAction,
+        growAction,
+        factoryPanelAction,
+        midiOutPanelAction,
+        copyToSecondAction,
+        copyToFirstAction,
+        quickPresetAction,
+        numActions
+    };
+
+    /** Runs action at once on the message thread, otherwise hands it to the message thread
         behind everything queued before. */
-    template <typename Work>
-    void onMessageThread (Work&& work);
+    void onMessageThread (HandedOverAction action, int value = 0);
+
+    /** Runs one action; message thread. */
+    void runAction (int action, int value);
 
     /** Saves the state now on the message thread, otherwise once for any number of requests
         made before the message thread gets to it. */
     void requestStateSave();
-    void saveStateNow();
 
     bool slotMatches (int slot, int controller) const noexcept;
 
@@ -159,7 +189,7 @@ private:
     void copySecondToFirst();
     void loadQuickPreset (int quickSlot);
 
-    std::atomic<bool> saveQueued { false };
+    KWActionHandOver handOver;
 
     JUCE_DECLARE_NON_COPYABLE (KWMidiLearnManager)
 };

@@ -53,7 +53,8 @@ struct KWParameterBridge::Connection final : public juce::AudioProcessorValueTre
 //==============================================================================
 KWParameterBridge::KWParameterBridge (juce::AudioProcessorValueTreeState& parametersToUse, KWManager& managerToUse)
     : parameters (parametersToUse),
-      manager (managerToUse)
+      manager (managerToUse),
+      retryFlag (managerToUse.messageQueue, [this] { retryDroppedPosts(); })
 {
     using namespace KWIdentifiers;
 
@@ -132,19 +133,21 @@ void KWParameterBridge::applyNoteValue (float value)
     }
 
     if (! post (quantization))
-        droppedPosts.fetch_or (1u << (unsigned) quantization);
+        markDropped (quantization);
 }
 
 void KWParameterBridge::applyOnMessageThread (Target target)
 {
-    if (KWMessageQueue::isMessageThread() && ! KWAudioThread::isCurrent())
+    // The model thread may be a host thread inside a restore: it applies at once too, so the
+    // restore's work is done before the host call returns.
+    if (KWMessageQueue::isModelThread())
     {
         applySettled (target, connections[(size_t) target]->value->load());
         return;
     }
 
     if (! post (target))
-        droppedPosts.fetch_or (1u << (unsigned) target);
+        markDropped (target);
 }
 
 bool KWParameterBridge::post (Target target)
@@ -167,6 +170,13 @@ bool KWParameterBridge::post (Target target)
     return queued;
 }
 
+void KWParameterBridge::markDropped (Target target) noexcept
+{
+    // Needs no ring space: the flag's delivery posts the hand-over again.
+    droppedPosts.fetch_or (1u << (unsigned) target);
+    retryFlag.raise();
+}
+
 void KWParameterBridge::retryDroppedPosts()
 {
     if (droppedPosts.load (std::memory_order_relaxed) == 0)
@@ -176,7 +186,7 @@ void KWParameterBridge::retryDroppedPosts()
 
     for (int t = 0; t < numTargets; ++t)
         if ((dropped & (1u << (unsigned) t)) != 0 && ! post ((Target) t))
-            droppedPosts.fetch_or (1u << (unsigned) t);
+            markDropped ((Target) t);
 }
 
 void KWParameterBridge::applySettled (Target target, float value)
@@ -200,7 +210,7 @@ void KWParameterBridge::applySettled (Target target, float value)
 
     // Still moving: the message thread settles it once the stream of changes has passed.
     if (! post (target))
-        droppedPosts.fetch_or (1u << (unsigned) target);
+        markDropped (target);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KWMessageQueue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -49,7 +51,11 @@ class KWManager;
     thread once the holder lets go. Flow mode, complexity and infinity save the state tree and
     may touch components, so off the message thread they are handed to it through the model's
     message queue: one pending hand-over per parameter, which reads the parameter's value when
-    it runs. Nothing here allocates, and nothing waits for a lock another thread holds.
+    it runs; when the queue is full, a flag that needs no queue space posts it again later, so
+    no change is lost. On a host thread inside a restore (which holds the message-manager lock
+    and so is the model thread, see KWMessageQueue::isModelThread) they apply at once, before
+    the restore returns. Nothing here allocates, and nothing waits for a lock another thread
+    holds.
 */
 class KWParameterBridge
 {
@@ -126,6 +132,9 @@ private:
     /** Queues again hand-overs that an earlier full queue dropped. */
     void retryDroppedPosts();
 
+    /** Remembers a hand-over the full queue dropped and raises the retry flag. */
+    void markDropped (Target target) noexcept;
+
     static bool touchesStateTree (Target target) noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
@@ -134,6 +143,7 @@ private:
     std::array<std::atomic<bool>, numTargets> pending {};
     std::atomic<unsigned> droppedPosts { 0 };
     std::atomic<int> holds { 0 };
+    KWMessageQueue::Flag retryFlag;
 
     JUCE_DECLARE_NON_COPYABLE (KWParameterBridge)
 };

@@ -137,7 +137,8 @@ KWProcessor::~KWProcessor()
 
     // Work queued from the audio thread (state saves, MIDI-learn actions) reaches into the
     // sequencers, which go before the model hub: drop it while everything is still there.
-    manager.messageQueue.cancel (&manager.state);
+    manager.state.cancelPendingWork();
+    manager.midiLearnManager.cancelPendingActions();
     manager.messageQueue.cancel (&manager.midiLearnManager);
 }
 
@@ -154,8 +155,10 @@ void KWProcessor::releaseResources() {}
 
 void KWProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    // Model code reached from here queues its state work to the message thread.
+    // Model code reached from here queues its state work to the message thread, which is woken
+    // once at the end of the block if anything was queued.
     const KWAudioThread::Scope audioThread;
+    const KWMessageQueue::AudioBlock wakeOnceAtTheEnd (manager.messageQueue);
 
     const int numSamples = buffer.getNumSamples();
 
@@ -297,6 +300,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout KWProcessor::createParameter
 
 void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The whole call is the model thread's: see KWMessageThreadGuard.
+    const KWMessageThreadGuard modelThread;
+
     manager.state.saveState();
 
     // Parameter changes reach the tree on the value tree state's timer; flushing them here
@@ -308,6 +314,10 @@ void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The whole call is the model thread's: see KWMessageThreadGuard. What the restore hands
+    // over (the parameters' flow, complexity and infinity) is applied before it returns.
+    const KWMessageThreadGuard modelThread;
+
     // A parameter setter that saves the state while the new tree goes in would write the old
     // pattern over the restored one; the model takes the parameters once it is loaded.
     std::optional<KWParameterBridge::ScopedHold> holdParameters (std::in_place, parameterBridge);

@@ -11,7 +11,12 @@
 
 /** The audio processor every host wrapper creates: it owns the whole model, declares the
     buses and the program interface, runs the gate in its audio callback and saves and
-    restores the host's state chunk. */
+    restores the host's state chunk.
+
+    Threads: the host may build, save, restore and destroy it on any thread other than the
+    audio thread, and need not use JUCE's message thread; each of these calls holds the
+    message-manager lock for its whole length (KWMessageThreadGuard), so the model has one
+    thread at a time. processBlock never waits and wakes the message thread at most once. */
 class KWProcessor : public juce::AudioProcessor
 {
     /** Held while the model is built and while it is torn down, when a host does either off

@@ -33,62 +33,8 @@ namespace
         return table[(size_t) ((sequencerIndex != 0 ? KWSequencer::numSteps : 0) + step)];
     }
 
-    /** Holds the generator locks of one or two sequences, the first sequence's always taken
-        first. On the message thread it waits: another thread holds a lock only while it
-        computes a pattern into plain data and stores it. Anywhere else it only tries, so the
-        audio thread never waits; when it fails, the caller hands its operation to the message
-        thread instead. */
-    class PatternLock
-    {
-    public:
-        PatternLock (KWSequencer& sequencer, KWSequencer* other)
-        {
-            auto* first = &sequencer;
-            auto* second = other != &sequencer ? other : nullptr;
-
-            if (second != nullptr && second->index < first->index)
-                std::swap (first, second);
-
-            const bool mayWait = juce::MessageManager::existsAndIsCurrentThread();
-
-            if (! take (first->lock, mayWait))
-                return;
-
-            if (second != nullptr && ! take (second->lock, mayWait))
-            {
-                first->lock.exit();
-                return;
-            }
-
-            held[0] = first;
-            held[1] = second;
-        }
-
-        ~PatternLock()
-        {
-            if (held[1] != nullptr)
-                held[1]->lock.exit();
-
-            if (held[0] != nullptr)
-                held[0]->lock.exit();
-        }
-
-        bool isHeld() const noexcept   { return held[0] != nullptr; }
-
-    private:
-        static bool take (juce::CriticalSection& cs, bool mayWait)
-        {
-            if (! mayWait)
-                return cs.tryEnter();
-
-            cs.enter();
-            return true;
-        }
-
-        KWSequencer* held[2] {};
-
-        JUCE_DECLARE_NON_COPYABLE (PatternLock)
-    };
+    /** The pattern lock of both sequences: see KWPatternLock for the rule. */
+    using PatternLock = KWPatternLock::Scoped;
 
     bool isRunning (KWDisintegrationMode mode)
     {
@@ -120,11 +66,16 @@ KWSequencer::KWSequencer (KWManager* managerToUse, int sequencerIndex)
     }
 
     manager->playhead->addListener (this);
+
+    handOver = std::make_unique<KWActionHandOver> (manager->messageQueue, numHandOverActions,
+        (1u << buildOrderAction) | (1u << refreshInfinityAction) | (1u << commitStepEditAction) | (1u << commitRangeAction),
+        [this] (int action, int value) { runHandedOver (action, value); });
 }
 
 KWSequencer::~KWSequencer()
 {
     // Operations handed to the message thread must not arrive after this sequence is gone.
+    handOver.reset();
     manager->messageQueue.cancel (this);
 
     for (auto& step : steps)
@@ -137,6 +88,27 @@ KWSequencer::~KWSequencer()
 }
 
 //==============================================================================
+void KWSequencer::runHandedOver (int action, int value)
+{
+    switch (action)
+    {
+        case diceAction:             dice ((Origin) value); break;
+        case randomizeDensityAction: randomizeDensity ((Origin) value); break;
+        case buildOrderAction:       buildDisintegrationOrder(); break;
+        case refreshInfinityAction:  refreshInfinityMode(); break;
+        case disintegrateAction:     disintegrate(); break;
+        case growAction:             grow(); break;
+        case moveRightAction:        moveSequence (true); break;
+        case moveLeftAction:         moveSequence (false); break;
+        case copyAction:             copyToOtherSequencer(); break;
+        case commitStepEditAction:   commitStepEdit(); break;
+        case commitRangeAction:      commitRange (value >> 8, value & 0xff); break;
+        case resetSequencerAction:   resetSequencer(); break;
+        case resetLockStepsAction:   resetLockSteps(); break;
+        default: break;
+    }
+}
+
 void KWSequencer::announceParameterChange()
 {
     if (isFirst())
@@ -221,15 +193,26 @@ void KWSequencer::setMotion (KWMotion value)
 
 void KWSequencer::resetSequencer()
 {
+    // Writes the pattern and saves: the model thread's work.
+    if (! KWMessageQueue::isModelThread())
+    {
+        handOver->post (resetSequencerAction);
+        return;
+    }
+
     densityReset();
 
-    for (auto& step : steps)
     {
-        if (step->locked.load())
-            continue;
+        const PatternLock patternLock (manager->patternLock);
 
-        step->on = false;
-        step->setValue (0.0f);
+        for (auto& step : steps)
+        {
+            if (step->locked.load())
+                continue;
+
+            step->on = false;
+            step->setValue (0.0f);
+        }
     }
 
     buildDisintegrationOrder();
@@ -245,14 +228,24 @@ void KWSequencer::resetSequencer()
 
 void KWSequencer::resetLockSteps()
 {
+    if (! KWMessageQueue::isModelThread())
+    {
+        handOver->post (resetLockStepsAction);
+        return;
+    }
+
     announceParameterChange();
 
-    for (auto& step : steps)
-        step->setLocked (false);
+    {
+        const PatternLock patternLock (manager->patternLock);
 
-    for (auto& step : densitySteps)
-        if (step->disabled.load())
-            step->setDisabled (false);
+        for (auto& step : steps)
+            step->setLocked (false);
+
+        for (auto& step : densitySteps)
+            if (step->disabled.load())
+                step->setDisabled (false);
+    }
 
     saveModelState();
     listeners.call ([] (Listener& l) { l.lockStepsReset(); });
@@ -566,9 +559,9 @@ void KWSequencer::setCurrentStep (int step)
 void KWSequencer::commitStepEdit()
 {
     // An undo step belongs to the message thread; from anywhere else the commit follows there.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! KWMessageQueue::isModelThread())
     {
-        manager->messageQueue.post (this, [this] { commitStepEdit(); });
+        handOver->post (commitStepEditAction);
         return;
     }
 
@@ -578,7 +571,7 @@ void KWSequencer::commitStepEdit()
         undoManager->beginNewTransaction();
 
     {
-        const PatternLock patternLock (*this, nullptr);
+        const PatternLock patternLock (manager->patternLock);
         const auto before = getPattern();
         auto after = before;
         KWPatternGenerator::syncDensityDisabled (after);
@@ -591,9 +584,9 @@ void KWSequencer::commitStepEdit()
 
 void KWSequencer::commitRange (int start, int end)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! KWMessageQueue::isModelThread())
     {
-        manager->messageQueue.post (this, [this, start, end] { commitRange (start, end); });
+        handOver->post (commitRangeAction, ((start & 0xff) << 8) | (end & 0xff));
         return;
     }
 
@@ -637,15 +630,13 @@ void KWSequencer::dice (Origin origin)
 {
     {
         auto* linked = getLinkedSequencer();
-        const PatternLock patternLock (*this, linked);
+        const PatternLock patternLock (manager->patternLock);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this, origin] { dice (origin); });
+            handOver->post (diceAction, (int) origin);
             return;
         }
-
-        announceParameterChange();
 
         const auto settings = getGeneratorSettings();
 
@@ -659,6 +650,8 @@ void KWSequencer::dice (Origin origin)
         setCycle (cycle);
     }
 
+    // Announcements come after the pattern lock is released: nothing is taken under it.
+    announceParameterChange();
     randomizeDensity (origin);
 }
 
@@ -671,15 +664,13 @@ void KWSequencer::randomizeDensity (Origin origin)
 {
     {
         auto* linked = getLinkedSequencer();
-        const PatternLock patternLock (*this, linked);
+        const PatternLock patternLock (manager->patternLock);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this, origin] { randomizeDensity (origin); });
+            handOver->post (randomizeDensityAction, (int) origin);
             return;
         }
-
-        announceParameterChange();
 
         const auto settings = getGeneratorSettings();
 
@@ -689,16 +680,17 @@ void KWSequencer::randomizeDensity (Origin origin)
         });
     }
 
+    announceParameterChange();
     saveModelState (origin);
 }
 
 void KWSequencer::buildDisintegrationOrder()
 {
-    const PatternLock patternLock (*this, nullptr);
+    const PatternLock patternLock (manager->patternLock);
 
     if (! patternLock.isHeld())
     {
-        manager->messageQueue.post (this, [this] { buildDisintegrationOrder(); });
+        handOver->post (buildOrderAction);
         return;
     }
 
@@ -712,11 +704,11 @@ void KWSequencer::refreshInfinityMode()
     bool prepared = false;
 
     {
-        const PatternLock patternLock (*this, nullptr);
+        const PatternLock patternLock (manager->patternLock);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this] { refreshInfinityMode(); });
+            handOver->post (refreshInfinityAction);
             return;
         }
 
@@ -738,11 +730,11 @@ void KWSequencer::refreshInfinityMode()
 void KWSequencer::disintegrate()
 {
     {
-        const PatternLock patternLock (*this, nullptr);
+        const PatternLock patternLock (manager->patternLock);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this] { disintegrate(); });
+            handOver->post (disintegrateAction);
             return;
         }
 
@@ -760,11 +752,11 @@ void KWSequencer::disintegrate()
 void KWSequencer::grow()
 {
     {
-        const PatternLock patternLock (*this, nullptr);
+        const PatternLock patternLock (manager->patternLock);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this] { grow(); });
+            handOver->post (growAction);
             return;
         }
 
@@ -792,15 +784,13 @@ void KWSequencer::moveSequenceLeft()
 void KWSequencer::moveSequence (bool right)
 {
     {
-        const PatternLock patternLock (*this, nullptr);
+        const PatternLock patternLock (manager->patternLock);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this, right] { moveSequence (right); });
+            handOver->post (right ? moveRightAction : moveLeftAction);
             return;
         }
-
-        announceParameterChange();
 
         const auto settings = getGeneratorSettings();
         const auto before = getPattern();
@@ -814,6 +804,7 @@ void KWSequencer::moveSequence (bool right)
         applyPattern (before, after);
     }
 
+    announceParameterChange();
     saveModelState();
 }
 
@@ -825,11 +816,11 @@ void KWSequencer::copyToOtherSequencer()
         return;
 
     {
-        const PatternLock patternLock (*this, target);
+        const PatternLock patternLock (manager->patternLock);
 
         if (! patternLock.isHeld())
         {
-            manager->messageQueue.post (this, [this] { copyToOtherSequencer(); });
+            handOver->post (copyAction);
             return;
         }
 
@@ -870,14 +861,21 @@ void KWSequencer::loadState (const juce::ValueTree& tree)
 {
     using KWStateValues::readInt;
 
+    // The tree is read and the pattern written on the model thread (see KWState).
+    jassert (KWMessageQueue::isModelThread());
+
     // A state or preset may hold anything: a level of 40 would turn the gate into an amplifier
     // and a negative one invert the signal, so every value is limited as it comes in.
-    for (int s = 0; s < numSteps; ++s)
     {
-        const auto& keys = stepKeys (s, index);
-        steps[(size_t) s]->setValue ((float) KWStateValues::readNumber (tree[keys.level], 0.0, 1.0, 0.0));
-        steps[(size_t) s]->setLocked ((bool) tree[keys.lock]);
-        densitySteps[(size_t) s]->setDensity (readInt (tree[keys.density], 1, 4, 1));
+        const PatternLock patternLock (manager->patternLock);
+
+        for (int s = 0; s < numSteps; ++s)
+        {
+            const auto& keys = stepKeys (s, index);
+            steps[(size_t) s]->setValue ((float) KWStateValues::readNumber (tree[keys.level], 0.0, 1.0, 0.0));
+            steps[(size_t) s]->setLocked ((bool) tree[keys.lock]);
+            densitySteps[(size_t) s]->setDensity (readInt (tree[keys.density], 1, 4, 1));
+        }
     }
 
     // Both sequences take the first sequence's length and range. A length outside 2..64 is
@@ -887,8 +885,12 @@ void KWSequencer::loadState (const juce::ValueTree& tree)
               readInt (tree[KWIdentifiers::loopEndTag], 0, numSteps - 1, 0));
     announceParameterChange();
 
-    for (int s = 0; s < numSteps; ++s)
-        steps[(size_t) s]->setDensity (densitySteps[(size_t) s]->getDensity());
+    {
+        const PatternLock patternLock (manager->patternLock);
+
+        for (int s = 0; s < numSteps; ++s)
+            steps[(size_t) s]->setDensity (densitySteps[(size_t) s]->getDensity());
+    }
 
     if (! isFirst())
         saveModelState();

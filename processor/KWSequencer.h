@@ -3,7 +3,9 @@
 #include "DensitySliderStep.h"
 #include "KWIdentifiers.h"
 #include "KWListenerList.h"
+#include "KWMessageQueue.h"
 #include "KWPatternGenerator.h"
+#include "KWPatternLock.h"
 #include "KWPlayhead.h"
 #include "SliderStep.h"
 
@@ -24,12 +26,17 @@ class KWManager;
     keys; the second stores what it is given and announces only range, length, lock editing,
     density, infinity and disintegration-stepper changes.
 
-    Threads: the setters run on the message thread and on the audio thread (MIDI-learn and
-    range-end actions). Every setting is an atomic, so the audio callback reads motion, shuffle
-    and the steps without a lock and a setter on any thread never waits for the message thread:
-    step changes land in the steps' atomics at once and their components catch up on the
-    message thread; notifications from other threads are posted and read the members when they
-    are delivered, except the few that carry a copy. */
+    Threads: every setting is an atomic, so the audio callback reads motion, shuffle and the
+    steps without a lock, and the plain setters (quantization, range, length, motion, shuffle,
+    counters, switches) run on any thread and never wait: step changes land in the steps'
+    atomics at once and their components catch up on the message thread; notifications from
+    other threads are posted and read the members when they are delivered, except the few that
+    carry a copy. The pattern (steps, locks, densities, grow order, random source) is written
+    only under the manager's KWPatternLock, whose rule says who may wait for it. Operations that
+    write the pattern and the state tree (reset, lock reset, commits, and every generator that
+    finds the pattern lock busy) run at once on the model thread (KWMessageQueue::isModelThread)
+    and are otherwise handed to the message thread through a KWActionHandOver, so none is lost
+    when the message queue is full. loadState and saveState run on the model thread only. */
 class KWSequencer : public KWPlayhead::Listener
 {
 public:
@@ -217,18 +224,36 @@ public:
     std::atomic<KWDisintegrationMode> disintegrationMode { KWDisintegrationMode::disintegrationOff };
     std::atomic<int> disintegrationCounter { 4 };
     std::atomic<int> disintegrationStepper { 4 };
-    KWGrowOrder disintegrationOrder;   // guarded by lock
+    KWGrowOrder disintegrationOrder;   // guarded by the manager's pattern lock
     std::atomic<int> currentStep { 0 };
     juce::Random random;
     const std::uint8_t index;
     KWListenerList<Listener> listeners;
-    /** Held while a generator reads and writes the pattern, the grow order and the random
-        source. The message thread waits for it (held elsewhere only while a pattern is
-        computed); any other thread only tries, and hands its operation to the message thread
-        when it is busy, so the audio thread never waits. */
-    juce::CriticalSection lock;
 
 private:
+    /** Operations handed to the message thread. */
+    enum HandOverAction
+    {
+        diceAction,
+        randomizeDensityAction,
+        buildOrderAction,
+        refreshInfinityAction,
+        disintegrateAction,
+        growAction,
+        moveRightAction,
+        moveLeftAction,
+        copyAction,
+        commitStepEditAction,
+        commitRangeAction,
+        resetSequencerAction,
+        resetLockStepsAction,
+        numHandOverActions
+    };
+
+    void runHandedOver (int action, int value);
+
+    std::unique_ptr<KWActionHandOver> handOver;
+
     /** Runs a generator over this pattern and, when linked is given, the linked one, and
         writes back what changed. The caller holds the pattern lock. */
     template <typename Generate>

@@ -12,27 +12,30 @@ KWState::KWState (KWManager* managerToUse, juce::UndoManager* undoManagerToUse)
       undoManager (undoManagerToUse),
       listeners (&managerToUse->messageQueue)
 {
+    handOver = std::make_unique<KWActionHandOver> (manager->messageQueue, numHandOverActions,
+        (1u << saveAction) | (1u << saveAutomaticAction) | (1u << loadAllAction) | (1u << loadKeepingSequencersAction) | (1u << beginTransactionAction),
+        [this] (int action, int)
+        {
+            switch (action)
+            {
+                case saveAction:                  saveQueued = false; saveState(); break;
+                case saveAutomaticAction:         automaticSaveQueued = false; saveAutomaticChange(); break;
+                case loadAllAction:               loadState (false); break;
+                case loadKeepingSequencersAction: loadState (true); break;
+                case beginTransactionAction:      beginNewTransaction(); break;
+                default: break;
+            }
+        });
+
     loadPresetsFile();
     processor->valueTreeState.state.addListener (this);
 }
 
 KWState::~KWState()
 {
+    handOver.reset();
     manager->messageQueue.cancel (this);
     processor->valueTreeState.state.removeListener (this);
-}
-
-template <typename Work>
-bool KWState::deferFromAudioThread (Work&& work)
-{
-    if (! KWAudioThread::isCurrent())
-        return false;
-
-    // A full queue means the message thread has stalled for a long time; the work is dropped
-    // then (the queue counts it). Nothing of the pattern is lost with it: the model keeps the
-    // pattern, and the host's next save writes it.
-    manager->messageQueue.post (this, std::forward<Work> (work));
-    return true;
 }
 
 juce::ValueTree KWState::getNonAutomatableState()
@@ -52,8 +55,16 @@ void KWState::saveAutomaticChange()
 
 void KWState::save (bool sequencersWithUndo)
 {
-    if (deferFromAudioThread ([this, sequencersWithUndo] { save (sequencersWithUndo); }))
+    if (! KWMessageQueue::isModelThread())
+    {
+        // A save writes the model as it stands when it runs: one serves every request before it.
+        auto& queued = sequencersWithUndo ? saveQueued : automaticSaveQueued;
+
+        if (! queued.exchange (true))
+            handOver->post (sequencersWithUndo ? saveAction : saveAutomaticAction);
+
         return;
+    }
 
     auto tree = getNonAutomatableState();
     manager->volume->saveState (tree);
@@ -64,8 +75,11 @@ void KWState::save (bool sequencersWithUndo)
 
 void KWState::loadState (bool keepSequencers)
 {
-    if (deferFromAudioThread ([this, keepSequencers] { loadState (keepSequencers); }))
+    if (! KWMessageQueue::isModelThread())
+    {
+        handOver->post (keepSequencers ? loadKeepingSequencersAction : loadAllAction);
         return;
+    }
 
     auto tree = getNonAutomatableState();
     manager->midiOut.loadState (tree);
@@ -78,8 +92,18 @@ void KWState::loadState (bool keepSequencers)
     loadPresetsFile();
 }
 
+void KWState::cancelPendingWork() noexcept
+{
+    handOver->cancelPending();
+    manager->messageQueue.cancel (this);
+    saveQueued = false;
+    automaticSaveQueued = false;
+}
+
 void KWState::undo()
 {
+    jassert (KWMessageQueue::isModelThread());
+
     if (! undoManager->canUndo())
         return;
 
@@ -89,6 +113,8 @@ void KWState::undo()
 
 void KWState::redo()
 {
+    jassert (KWMessageQueue::isModelThread());
+
     if (! undoManager->canRedo())
         return;
 
@@ -98,8 +124,11 @@ void KWState::redo()
 
 void KWState::beginNewTransaction()
 {
-    if (deferFromAudioThread ([this] { beginNewTransaction(); }))
+    if (! KWMessageQueue::isModelThread())
+    {
+        handOver->post (beginTransactionAction);
         return;
+    }
 
     undoManager->beginNewTransaction();
 }

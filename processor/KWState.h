@@ -17,10 +17,15 @@ class KWProcessor;
     the pattern becomes undoable; the MIDI outputs, the MIDI-learn map and the input-mono flag
     are written without it. Undo and redo make both sequencers follow the restored keys.
 
-    The state tree and the undo manager are not thread-safe, and neither may be touched from
-    the audio callback: a save, a load or the start of an undo step asked for there (MIDI-learn
-    and range-end actions) is queued to the message thread, in order with everything else the
-    model posts. Calls from any other thread run at once, on that thread. */
+    Threads: the state tree, its listeners and the undo manager are not thread-safe, so only the
+    model thread touches them (KWMessageQueue::isModelThread: the message thread, or a host
+    thread holding the message-manager lock, as the processor does for every host state call
+    and for teardown). A save, a load or the start of an undo step asked for on any other thread
+    (the audio callback's MIDI-learn and range-end actions, a host thread) is handed to the
+    message thread, in order with everything else the model posts, and never lost to a full
+    queue: saves asked for before one runs are merged into it. The presets operations follow the
+    same rule (posted; they are only asked for off the model thread by tests). The editor calls
+    everything here on the message thread. */
 class KWState : public juce::ValueTree::Listener
 {
 public:
@@ -56,6 +61,9 @@ public:
     /** Reads the MIDI outputs, the MIDI-learn map and "inputMono" back, and both sequences
         unless keepSequencers; then reads the user presets file again. */
     void loadState (bool keepSequencers);
+
+    /** Drops the saves, loads and presets work still waiting for the message thread. */
+    void cancelPendingWork() noexcept;
 
     /** Steps back through the undo history and reloads; nothing happens when there is nothing
         to undo. */
@@ -130,10 +138,20 @@ private:
     /** The child "gateNonAutoParent", created through the undo manager when missing. */
     juce::ValueTree getNonAutomatableState();
 
-    /** Queues work for the message thread when called inside the audio callback; returns
-        false when the caller may go on at once. */
-    template <typename Work>
-    bool deferFromAudioThread (Work&& work);
+    /** Save, load and undo-step requests handed to the message thread. */
+    enum HandOverAction
+    {
+        saveAction,
+        saveAutomaticAction,
+        loadAllAction,
+        loadKeepingSequencersAction,
+        beginTransactionAction,
+        numHandOverActions
+    };
+
+    std::atomic<bool> saveQueued { false };
+    std::atomic<bool> automaticSaveQueued { false };
+    std::unique_ptr<KWActionHandOver> handOver;
 
     KWUserPresets::Model makePresetsModel();
 

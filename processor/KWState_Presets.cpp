@@ -14,13 +14,13 @@
 
 namespace
 {
-    /** Queues work for the message thread when called inside the audio callback, tagged with
-        the state so that its destructor drops what has not run; returns false when the caller
-        may go on at once. */
+    /** Queues work for the message thread when called off the model thread (see KWState),
+        tagged with the state so that its destructor drops what has not run; returns false when
+        the caller may go on at once. */
     template <typename Work>
     bool queuedFromAudioThread (KWState& state, Work&& work)
     {
-        if (! KWAudioThread::isCurrent())
+        if (KWMessageQueue::isModelThread())
             return false;
 
         state.manager->messageQueue.post (&state, std::forward<Work> (work));

@@ -7,19 +7,13 @@ namespace
 {
 const juce::Identifier inputMonoKey ("inputMono");
 
-// Stores value unless it is already there; true when it changed. The lock keeps two setters
-// from interleaving; it is released before the listeners run, so that a MIDI-learn action on
-// the audio thread never waits for editor work done in a listener.
+// Stores value unless it is already there; true when it changed. Lock-free: of two setters
+// racing with the same value only one sees a change, and a MIDI-learn action on the audio
+// thread never waits; the listeners run after the store.
 template <typename T>
-bool store (juce::CriticalSection& lock, std::atomic<T>& member, T value)
+bool store (std::atomic<T>& member, T value)
 {
-    const juce::ScopedLock sl (lock);
-
-    if (member.load() == value)
-        return false;
-
-    member = value;
-    return true;
+    return member.exchange (value) != value;
 }
 } // namespace
 
@@ -31,19 +25,19 @@ KWVolume::KWVolume (KWManager* owner)
 
 void KWVolume::setInputMono (bool shouldBeMono)
 {
-    if (store (lock, inputMono, shouldBeMono))
+    if (store (inputMono, shouldBeMono))
         listeners.call ([this] (Listener& l) { l.inputMonoChanged (inputMono.load()); });
 }
 
 void KWVolume::setDryWet (float newDryWet)
 {
-    if (store (lock, dryWet, newDryWet))
+    if (store (dryWet, newDryWet))
         listeners.call ([this] (Listener& l) { l.dryWetChanged (dryWet.load()); });
 }
 
 void KWVolume::setSmoother (float newSmoother)
 {
-    if (store (lock, smoother, newSmoother))
+    if (store (smoother, newSmoother))
     {
         manager->anyParamterChange();
         listeners.call ([this] (Listener& l) { l.smootherChanged (smoother.load()); });
@@ -52,13 +46,13 @@ void KWVolume::setSmoother (float newSmoother)
 
 void KWVolume::setByPassActive (bool shouldBeActive)
 {
-    if (store (lock, byPassActive, shouldBeActive))
+    if (store (byPassActive, shouldBeActive))
         listeners.call ([this] (Listener& l) { l.byPassActiveChanged (byPassActive.load()); });
 }
 
 void KWVolume::setByPassAcross (bool shouldInvert)
 {
-    store (lock, byPassAcross, shouldInvert);
+    store (byPassAcross, shouldInvert);
 }
 
 void KWVolume::setStereoMode (bool shouldBeStereo)

@@ -5,16 +5,16 @@
 
 // The toolkit's containers allocate with malloc and realloc, not operator new, so the counter
 // sits under both: this program provides the C allocation functions itself and forwards them
-// to the C library's own entry points. operator new reaches them too. Under AddressSanitizer,
-// which provides these functions itself, nothing is counted.
+// to the C library's own entry points. operator new reaches them too. Under AddressSanitizer
+// or ThreadSanitizer, which provide these functions themselves, nothing is counted.
 
 #if defined(__has_feature)
- #if __has_feature(address_sanitizer)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   #define MORVANE_NO_ALLOCATION_COUNT 1
  #endif
 #endif
 
-#if defined(__SANITIZE_ADDRESS__) || ! defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || ! defined(__GLIBC__)
  #define MORVANE_NO_ALLOCATION_COUNT 1
 #endif
 

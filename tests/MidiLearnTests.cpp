@@ -19,6 +19,7 @@ namespace
 using Log = std::vector<std::string>;
 
 // Slots of the functions the cases below use.
+constexpr int flowModeSlot = 2;
 constexpr int byPassToggleSlot = 5;
 constexpr int byPassAcrossSlot = 6;
 constexpr int stereoMonoSlot = 9;
@@ -482,7 +483,9 @@ TEST_F (MidiLearnTest, APostedMappingChangeCarriesTheControllerAndReadsTheSlotAt
 
 TEST_F (MidiLearnTest, ADenseControllerStreamAllocatesNothingOnTheAudioThread)
 {
-    map ({ { dryWetSlot, 20 }, { smootherSlot, 21 }, { byPassAcrossSlot, 22 }, { byPassToggleSlot, 23 }, { stereoMonoSlot, 24 } });
+    map ({ { dryWetSlot, 20 }, { smootherSlot, 21 }, { byPassAcrossSlot, 22 }, { byPassToggleSlot, 23 }, { stereoMonoSlot, 24 },
+           { flowModeSlot, 61 } });
+    const bool flowBefore = manager.firstSequencer->flowModeActive.load();
 
     // Every block carries 64 messages on all channels, mapped controllers and unmapped ones:
     // more than a MIDI cable carries, as a host's automation lanes may send.
@@ -491,6 +494,8 @@ TEST_F (MidiLearnTest, ADenseControllerStreamAllocatesNothingOnTheAudioThread)
     for (int i = 0; i < 62; ++i)
         block.addEvent (juce::MidiMessage::controllerEvent (1 + i % 16, 20 + i % 40, (i * 37) % 128), i);
 
+    // One action that the message thread carries out: the flow switch, once per block.
+    block.addEvent (juce::MidiMessage::controllerEvent (1, 61, 127), 299);
     block.addEvent (juce::MidiMessage::controllerEvent (1, 23, 127), 300);
     block.addEvent (juce::MidiMessage::controllerEvent (1, 24, 127), 301);
 
@@ -520,14 +525,21 @@ TEST_F (MidiLearnTest, ADenseControllerStreamAllocatesNothingOnTheAudioThread)
         done = true;
     });
 
-    // The message thread delivers the posted announcements meanwhile, as in a host.
+    // The message thread stalls for the first half (a host busy elsewhere), so the ring fills
+    // and announcements are dropped; then it delivers meanwhile, as in a host.
+    std::this_thread::sleep_for (std::chrono::milliseconds (150));
     runMessageLoopUntil ([&] { return done.load(); }, 30000);
     audio.join();
     runMessageLoopUntil ([&] { return manager.messageQueue.getNumPending() == 0; });
 
     EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (manager.messageQueue.getNumDropped(), 0u);
     EXPECT_EQ (learn.getMapping (smootherSlot), 24); // the block's last controller
+
+    // Dropped announcements lose no action: the flow switch was pressed in blocks 0 to 100 (101
+    // times, before learn mode), so it ends flipped, however many announcements the full ring
+    // dropped.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return manager.firstSequencer->flowModeActive.load() != flowBefore; }));
+    EXPECT_NE (manager.secondSequencer->flowModeActive.load(), flowBefore);
 }
 
 //==============================================================================

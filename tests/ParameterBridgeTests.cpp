@@ -179,27 +179,37 @@ TEST (ParameterBridge, RestoredStateReachesTheModelWithoutAnEditor)
         EXPECT_EQ (parameterValue (processor, id), (float) value) << id;
 }
 
-TEST (ParameterBridge, RestoreOnAHostThreadLeavesTheStateWorkToTheMessageThread)
+TEST (ParameterBridge, RestoreOnAHostThreadFinishesItsWorkBeforeItReturns)
 {
     KWProcessor source;
     const auto chunk = chunkWith (source, allChanged());
 
+    // The host thread is not the message thread, and the message loop runs meanwhile, as in a
+    // Linux host before it attaches a run loop. The restore holds the message thread still for
+    // the whole call, so the settings that save the state tree (flow, complexity, infinity)
+    // are applied on the host thread, before the call returns, rather than racing it later.
     KWProcessor processor;
-    std::thread hostThread ([&] { restore (processor, chunk); });
+    std::atomic<bool> restored { false };
+    bool flowMode = true, infinity = false;
+    KWComplexity complexity = KWComplexity::normal;
+
+    std::thread hostThread ([&]
+    {
+        restore (processor, chunk);
+        flowMode = processor.firstSequencer.flowModeActive.load();
+        complexity = processor.firstSequencer.complexity.load();
+        infinity = processor.firstSequencer.infinityActive.load();
+        restored = true;
+    });
+
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return restored.load(); }, 30000));
     hostThread.join();
 
-    // What plays is in place at once ...
-    EXPECT_EQ (processor.volume->dryWet.load(), 0.5f);
-    EXPECT_EQ (processor.playhead.quantization.load(), KWNoteLength::eighth);
-    EXPECT_EQ (processor.firstSequencer.shuffle.load(), 0.75f);
-
-    // ... while the settings that save the state tree wait for the message thread.
-    EXPECT_TRUE (processor.firstSequencer.flowModeActive.load());
-    EXPECT_EQ (processor.firstSequencer.complexity.load(), KWComplexity::normal);
-    EXPECT_FALSE (processor.firstSequencer.infinityActive.load());
-
-    ASSERT_TRUE (deliverPosts (processor));
+    EXPECT_FALSE (flowMode);
+    EXPECT_NE (complexity, KWComplexity::normal);
+    EXPECT_TRUE (infinity);
     expectModelHoldsAllChanged (processor);
+    ASSERT_TRUE (deliverPosts (processor));
 }
 
 //==============================================================================

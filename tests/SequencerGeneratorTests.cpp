@@ -145,7 +145,7 @@ TEST_F (GeneratorFixture, AnOperationThatFindsThePatternBusyFollowsOnTheMessageT
     const auto before = first.getPattern();
 
     {
-        const juce::ScopedLock busy (first.lock);
+        const KWPatternLock::Scoped busy (processor.manager.patternLock);
         std::thread audio ([this]
         {
             const KWAudioThread::Scope audioThread;
@@ -155,8 +155,8 @@ TEST_F (GeneratorFixture, AnOperationThatFindsThePatternBusyFollowsOnTheMessageT
         EXPECT_EQ (first.getPattern(), before);
     }
 
-    testing_support::runMessageLoop (50);
-    EXPECT_NE (first.getPattern().levels, before.levels);
+    // Waited for with a deadline: the message thread gets to it when it gets to it.
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return first.getPattern().levels != before.levels; }));
 }
 
 TEST_F (GeneratorFixture, LockedStepsSurviveEveryGenerator)

@@ -186,7 +186,14 @@ TEST (AudioCallback, MakesNoHeapAllocationWhenTheHostChangesParameters)
 
     testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
     audioThread.join();
-    testing_support::runMessageLoop (50);
+
+    // The hand-overs arrive when the message thread gets to them: waited for, with a deadline.
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&]
+    {
+        return processor.manager.messageQueue.getNumPending() == 0
+            && ! processor.firstSequencer.flowModeActive.load()
+            && ! processor.secondSequencer.flowModeActive.load();
+    }, 30000));
 
     EXPECT_EQ (allocationsSeen.load(), 0u);
 
