@@ -3,6 +3,8 @@
 #include "KWIdentifiers.h"
 #include "KWProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int slideMs = 150;
@@ -11,6 +13,13 @@ constexpr int slideMs = 150;
 int percentOf (int length, float p) { return (int) ((float) length * p * 0.01f); }
 
 juce::ComponentAnimator& animator() { return juce::Desktop::getInstance().getAnimator(); }
+
+/** Every editor of the process, oldest first; message thread only. */
+juce::Array<KWEditor*>& openEditors()
+{
+    static juce::Array<KWEditor*> editors;
+    return editors;
+}
 
 bool isStandalone() { return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone; }
 } // namespace
@@ -31,6 +40,7 @@ KWEditor::KWEditor (KWProcessor& p)
       settingsPanel (manager)
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
+    openEditors().add (this);
 
     restoreWindowSize();
 
@@ -62,9 +72,15 @@ KWEditor::KWEditor (KWProcessor& p)
 
     createAttachments();
 
+    // The grids edit as the lock button shows: an editor opened with lock editing on sets locks.
     const bool flowMode = manager.firstSequencer->flowModeActive.load();
-    sequencerPanel.firstGrid.setFlowModeActive (flowMode);
-    sequencerPanel.secondGrid.setFlowModeActive (flowMode);
+    const bool lockMode = manager.firstSequencer->lockStepsActive.load();
+
+    for (auto* grid : { &sequencerPanel.firstGrid, &sequencerPanel.secondGrid })
+    {
+        grid->setFlowModeActive (flowMode);
+        grid->lockMode = lockMode;
+    }
 
     const auto disintegration = manager.firstSequencer->disintegrationMode.load();
     if (disintegration == KWDisintegrationMode::disintegrationOn || disintegration == KWDisintegrationMode::growOn)
@@ -84,8 +100,13 @@ KWEditor::~KWEditor()
     animator().cancelAnimation (this, false);
     cancelOwnOverlayAnimations();
 
-    if (&juce::Desktop::getInstance().getDefaultLookAndFeel() == &defaultLAF)
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+    // The desktop would fall back to the framework's look for every other open editor: hand
+    // the default over to the editor opened last among those still open.
+    openEditors().removeFirstMatchingValue (this);
+    auto& desktop = juce::Desktop::getInstance();
+
+    if (&desktop.getDefaultLookAndFeel() == &defaultLAF)
+        desktop.setDefaultLookAndFeel (openEditors().isEmpty() ? nullptr : &openEditors().getLast()->defaultLAF);
 }
 
 //==============================================================================
@@ -95,36 +116,85 @@ void KWEditor::createAttachments()
     auto& parameters = processor.valueTreeState;
     namespace ids = KWIdentifiers;
 
-    const auto attachSlider = [&] (const juce::String& id, juce::Slider& slider)
+    // An attachment tells its control's listeners only when it changes the control's value, so
+    // a control that already shows its parameter's value (dry/wet or shuffle at 0, say) would
+    // leave its panel uninformed. Those controls announce their value once more after
+    // attaching; the model setters they reach ignore a value they already hold, and the
+    // attachment does not pass an unchanged value back to the host.
+    std::vector<juce::Slider*> slidersToAnnounce;
+    std::vector<juce::Button*> buttonsToAnnounce;
+
+    // Flow mode, complexity, the note value and the infinity toggle are left out: their setters
+    // act on an unchanged value too (the infinity toggle would stop a running disintegration),
+    // and the parameter bridge has already put the model in line with them.
+    const auto attachSlider = [&] (const juce::String& id, juce::Slider& slider, bool announce)
     {
-        if (parameters.getParameter (id) != nullptr)
-            sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (parameters, id, slider));
+        if (parameters.getParameter (id) == nullptr)
+            return;
+
+        const auto before = slider.getValue();
+        sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (parameters, id, slider));
+
+        if (announce && slider.getValue() == before)
+            slidersToAnnounce.push_back (&slider);
     };
 
-    const auto attachButton = [&] (const juce::String& id, juce::Button& button)
+    const auto attachButton = [&] (const juce::String& id, juce::Button& button, bool announce)
     {
-        if (parameters.getParameter (id) != nullptr)
-            buttonAttachments.push_back (std::make_unique<APVTS::ButtonAttachment> (parameters, id, button));
+        if (parameters.getParameter (id) == nullptr)
+            return;
+
+        const auto before = button.getToggleState();
+        buttonAttachments.push_back (std::make_unique<APVTS::ButtonAttachment> (parameters, id, button));
+
+        if (announce && button.getToggleState() == before)
+            buttonsToAnnounce.push_back (&button);
     };
 
-    attachSlider (ids::dryWetAtt, sequencerPanel.dryWetSlider);
-    attachSlider (ids::smoothAtt, sequencerPanel.smootherSlider);
-    attachSlider (ids::shuffleAtt, sequencerPanel.shuffleSlider);
-    attachButton (ids::flowModeAtt, controlPanel.flowModeComponent.switchButton);
+    attachSlider (ids::dryWetAtt, sequencerPanel.dryWetSlider, true);
+    attachSlider (ids::smoothAtt, sequencerPanel.smootherSlider, true);
+    attachSlider (ids::shuffleAtt, sequencerPanel.shuffleSlider, true);
+    attachButton (ids::flowModeAtt, controlPanel.flowModeComponent.switchButton, false);
 
     if (parameters.getParameter (ids::qunatizationAtt) != nullptr)
         quantizationAttachment = std::make_unique<APVTS::ComboBoxAttachment> (parameters, ids::qunatizationAtt,
                                                                               sequencerPanel.quantizationBox);
 
-    attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton);
-    attachSlider (ids::densityCounterAtt, *sequencerPanel.densityControl.densitySlider);
+    attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton, true);
+    attachSlider (ids::densityCounterAtt, *sequencerPanel.densityControl.densitySlider, true);
     sequencerPanel.densityControl.reapplyRange();
-    attachSlider (ids::complexModeAtt, controlPanel.complexityComponent.complexitySlider);
-    attachSlider (ids::motionAtt, controlPanel.motionSlider);
-    attachButton (ids::byPassAtt, controlPanel.byPassComponent.switchButton);
-    attachButton (ids::infinityButtonAtt, controlPanel.infinityComponent.toggleButton);
-    attachButton (ids::splitActiveButtonAtt, sequencerPanel.stereoMonoButton);
-    attachButton (ids::linkSequenceActiveAtt, sequencerPanel.linkButton);
+    attachSlider (ids::complexModeAtt, controlPanel.complexityComponent.complexitySlider, false);
+    attachSlider (ids::motionAtt, controlPanel.motionSlider, true);
+    attachButton (ids::byPassAtt, controlPanel.byPassComponent.switchButton, true);
+    attachButton (ids::infinityButtonAtt, controlPanel.infinityComponent.toggleButton, false);
+    attachButton (ids::splitActiveButtonAtt, sequencerPanel.stereoMonoButton, true);
+    attachButton (ids::linkSequenceActiveAtt, sequencerPanel.linkButton, true);
+
+    for (auto* slider : slidersToAnnounce)
+        announceValue (*slider);
+
+    for (auto* button : buttonsToAnnounce)
+        announceValue (*button);
+}
+
+void KWEditor::announceValue (juce::Slider& slider)
+{
+    // A slider notifies only on a change: step aside silently, then back with notification.
+    const auto value = slider.getValue();
+    const auto aside = value != slider.getMinimum() ? slider.getMinimum() : slider.getMaximum();
+
+    if (aside == value)
+        return;
+
+    slider.setValue (aside, juce::dontSendNotification);
+    slider.setValue (value, juce::sendNotificationSync);
+}
+
+void KWEditor::announceValue (juce::Button& button)
+{
+    const auto on = button.getToggleState();
+    button.setToggleState (! on, juce::dontSendNotification);
+    button.setToggleState (on, juce::sendNotificationSync);
 }
 
 //==============================================================================
@@ -135,10 +205,18 @@ void KWEditor::restoreWindowSize()
 
     int width = defaultWidth, height = defaultHeight;
 
+    // The stored size comes from the host's project: a value that is no number reads as 0 and,
+    // like every size out of range, is brought inside the limits below.
+    const auto storedSize = [&sizeTree] (const juce::Identifier& key)
+    {
+        const auto v = (double) sizeTree.getProperty (key, 0);
+        return std::isfinite (v) ? (int) juce::jlimit (-1.0e6, 1.0e6, v) : 0;
+    };
+
     if (sizeTree.hasProperty (KWIdentifiers::windowsWidth))
     {
-        width = (int) (double) sizeTree.getProperty (KWIdentifiers::windowsWidth);
-        height = (int) (double) sizeTree.getProperty (KWIdentifiers::windowsHeight, 0);
+        width = storedSize (KWIdentifiers::windowsWidth);
+        height = storedSize (KWIdentifiers::windowsHeight);
     }
 
     setSize (width, height);
@@ -283,7 +361,13 @@ void KWEditor::cancelOwnOverlayAnimations()
 
 void KWEditor::extraPanelChanged (KWExtraPanel p)
 {
+    // Ending a collapse in progress resizes the editor, which closes the overlay through a
+    // nested call of this function; the overlay shown must stay the one the manager records.
     animator().cancelAnimation (this, true);
+
+    if (manager.currentExtraPanel.load() != p)
+        return;
+
     cancelOwnOverlayAnimations();
 
     hideOtherOverlays (p);
@@ -355,7 +439,9 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
         animateComponentTo (infoPanel, infoPanelBounds.withY (-infoPanelBounds.getHeight()), true);
     }
 
-    if (keep != KWExtraPanel::tempoPanel && isStandalone())
+    // The plug-ins open the tempo overlay only when told to from outside the header (whose
+    // tempo controls take no clicks there), but once open it must close like every other.
+    if (keep != KWExtraPanel::tempoPanel)
         animateComponentTo (tempoPanel, tempoPanelBounds.withY (-tempoPanelBounds.getHeight()), true);
 
     if (keep != KWExtraPanel::presetsPanel)

@@ -88,6 +88,10 @@ private:
 
     void createAttachments();
 
+    /** Tells the control's listeners its current value again. */
+    static void announceValue (juce::Slider&);
+    static void announceValue (juce::Button&);
+
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> quantizationAttachment;

@@ -17,13 +17,17 @@ KWTempoPanel::KWTempoPanel (KWManager& managerToUse)
     tempoEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffffffff));
     tempoEditor.onReturnKey = [this] { setButton.triggerClick(); };
 
+    setButton.setLookAndFeel (&panelButtonLAF);
     setButton.onClick = [this] { applyTempo(); };
 
     addAndMakeVisible (tempoEditor);
     addAndMakeVisible (setButton);
 }
 
-KWTempoPanel::~KWTempoPanel() = default;
+KWTempoPanel::~KWTempoPanel()
+{
+    setButton.setLookAndFeel (nullptr);
+}
 
 double KWTempoPanel::tempoFromText (const juce::String& text)
 {

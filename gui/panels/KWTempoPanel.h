@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KWPanelButtonLAF.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class KWManager;
@@ -23,14 +25,17 @@ public:
         reach the play head, which divides by the tempo. */
     static double tempoFromText (const juce::String& text);
 
+private:
+    KWManager& manager;
+    KWPanelButtonLAF panelButtonLAF;
+
+public:
     /** The tempo field; the editor fills it with the current tempo each time the overlay opens. */
     juce::TextEditor tempoEditor;
     juce::TextButton setButton { "Set" };
 
 private:
     void applyTempo();
-
-    KWManager& manager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWTempoPanel)
 };

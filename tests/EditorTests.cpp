@@ -1,0 +1,342 @@
+// The editor window: its stored size, the parameters its controls show, the overlays it
+// switches, and two editors of two instances side by side.
+
+#include <gtest/gtest.h>
+
+#include "KWEditor.h"
+#include "KWProcessor.h"
+#include "TestMessageLoop.h"
+
+namespace
+{
+namespace ids = KWIdentifiers;
+
+std::unique_ptr<KWEditor> openEditor (KWProcessor& processor)
+{
+    return std::unique_ptr<KWEditor> (dynamic_cast<KWEditor*> (processor.createEditor()));
+}
+
+juce::ValueTree sizeTree (KWProcessor& processor)
+{
+    return processor.valueTreeState.state.getChildWithName (ids::windowsSize);
+}
+
+bool slidesFinished (KWEditor& editor)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    return testing_support::runMessageLoopUntil ([&]
+    {
+        for (auto* c : editor.getChildren())
+            if (animator.isAnimating (c))
+                return false;
+        return ! animator.isAnimating (&editor);
+    });
+}
+
+void setParameter (KWProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.valueTreeState.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+} // namespace
+
+TEST (Editor, RestoresTheStoredSize)
+{
+    struct Case { const char* name; juce::var width, height; int expectedWidth, expectedHeight; };
+    const Case cases[] = {
+        { "none stored", {}, {}, 1024, 768 },
+        { "width without height", 1000, {}, 1000, 144 },
+        { "not 4:3", 1000, 600, 1000, 600 },
+        { "beyond the limits", 9000, 9000, 4096, 2304 },
+        { "no numbers", "nan", "inf", 256, 144 },
+    };
+
+    for (const auto& c : cases)
+    {
+        KWProcessor processor;
+
+        if (! c.width.isVoid())
+        {
+            auto tree = processor.valueTreeState.state.getOrCreateChildWithName (ids::windowsSize, nullptr);
+            tree.setProperty (ids::windowsWidth, c.width, nullptr);
+            if (! c.height.isVoid())
+                tree.setProperty (ids::windowsHeight, c.height, nullptr);
+        }
+
+        auto editor = openEditor (processor);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth) << c.name;
+        EXPECT_EQ (editor->getHeight(), c.expectedHeight) << c.name;
+        EXPECT_TRUE (sizeTree (processor).isValid()) << c.name;
+    }
+
+    // A first editor leaves the child empty until the first resize.
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    EXPECT_EQ (sizeTree (processor).getNumProperties(), 0);
+}
+
+TEST (Editor, StoresEveryResizeWithoutAnUndoStep)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    processor.undoManager.clearUndoHistory();
+
+    editor->setSize (800, 600);
+    EXPECT_EQ ((int) sizeTree (processor)[ids::windowsWidth], 800);
+    EXPECT_EQ ((int) sizeTree (processor)[ids::windowsHeight], 600);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    // The size travels with the project.
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    editor.reset();
+
+    KWProcessor reopened;
+    reopened.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    auto second = openEditor (reopened);
+    EXPECT_EQ (second->getBounds().getWidth(), 800);
+    EXPECT_EQ (second->getBounds().getHeight(), 600);
+}
+
+TEST (Editor, CollapseTogglesBetweenTheTwoSizes)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+
+    const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> cases[] = {
+        { { 1024, 768 }, { 820, 615 } },
+        { { 820, 615 }, { 1024, 768 } },
+        { { 900, 675 }, { 1024, 768 } },
+    };
+
+    for (const auto& [from, to] : cases)
+    {
+        editor->setSize (from.getWidth(), from.getHeight());
+        processor.manager.setCollapseState();
+        ASSERT_TRUE (slidesFinished (*editor));
+        EXPECT_EQ (editor->getLocalBounds(), to);
+        EXPECT_EQ ((int) sizeTree (processor)[ids::windowsWidth], to.getWidth());
+    }
+}
+
+TEST (Editor, ControlsAndModelShowTheSavedParameters)
+{
+    // A project saved with dry/wet and shuffle at 0, which the controls start at too.
+    juce::MemoryBlock chunk;
+    {
+        KWProcessor saved;
+        setParameter (saved, ids::dryWetAtt, 0.0f);
+        setParameter (saved, ids::shuffleAtt, 0.0f);
+        setParameter (saved, ids::smoothAtt, 0.25f);
+        saved.getStateInformation (chunk);
+    }
+
+    KWProcessor processor;
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    processor.undoManager.clearUndoHistory();
+    auto editor = openEditor (processor);
+
+    EXPECT_EQ (editor->sequencerPanel.dryWetSlider.getValue(), 0.0);
+    EXPECT_EQ (editor->sequencerPanel.shuffleSlider.getValue(), 0.0);
+    EXPECT_EQ (editor->sequencerPanel.smootherSlider.getValue(), 0.25);
+    EXPECT_EQ (processor.volume->dryWet.load(), 0.0f);
+    EXPECT_EQ (processor.firstSequencer.shuffle.load(), 0.0f);
+    EXPECT_EQ (processor.volume->smoother.load(), 0.25f);
+
+    // Opening the editor changes no parameter and makes no undo step.
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue (ids::dryWetAtt)->load(), 0.0f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    // And it sounds fully dry: the input passes unchanged once the mix has settled.
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (ch), 0.5f, 512);
+        processor.processBlock (audio, midi);
+    }
+
+    EXPECT_FLOAT_EQ (audio.getSample (0, 0), 0.5f);
+    EXPECT_FLOAT_EQ (audio.getSample (1, 511), 0.5f);
+}
+
+TEST (Editor, GridsEditLocksWhenOpenedWithLockEditingOn)
+{
+    KWProcessor processor;
+    setParameter (processor, ids::keyLockAtt, 1.0f);
+    ASSERT_TRUE (processor.firstSequencer.lockStepsActive.load());
+
+    auto editor = openEditor (processor);
+    EXPECT_TRUE (editor->sequencerPanel.lockAndResetButtons.lockStepsButton->getToggleState());
+    EXPECT_TRUE (editor->sequencerPanel.firstGrid.lockMode);
+    EXPECT_TRUE (editor->sequencerPanel.secondGrid.lockMode);
+}
+
+TEST (Editor, AParameterChangeReachesTheModelOnceWithTheEditorOpen)
+{
+    struct Counter : KWVolume::Listener
+    {
+        void dryWetChanged (float v) override { values.push_back (v); }
+        std::vector<float> values;
+    };
+
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    Counter counter;
+    processor.volume->addListener (&counter);
+
+    setParameter (processor, ids::dryWetAtt, 0.3f);
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&]
+    {
+        return editor->sequencerPanel.dryWetSlider.getValue() == (double) 0.3f;
+    }));
+    testing_support::runMessageLoop (50);
+
+    EXPECT_EQ (counter.values, std::vector<float> { 0.3f });
+    processor.volume->removeListener (&counter);
+}
+
+TEST (Editor, SwitchesOverlays)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    auto& manager = processor.manager;
+    auto& e = *editor;
+
+    manager.setCurrenExtraPanel (KWExtraPanel::infoPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (e.infoPanel.getBounds(), e.getLocalBounds());
+    EXPECT_TRUE (e.maskButton.isVisible());
+
+    manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (e.presetsPanel.getBounds(), e.presetsPanelBounds);
+    EXPECT_EQ (e.infoPanel.getBottom(), 0);
+
+    // The mask closes it.
+    e.maskButton.onClick();
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    EXPECT_EQ (e.presetsPanel.getX(), e.getWidth());
+    EXPECT_FALSE (e.maskButton.isVisible());
+
+    manager.setCurrenExtraPanel (KWExtraPanel::factoryPresetsPanel);
+    EXPECT_TRUE (e.factoryPresetsPanel.isVisible());
+    EXPECT_FALSE (e.glassReflection.isVisible());
+    EXPECT_FALSE (e.maskButton.isVisible());
+
+    manager.setCurrenExtraPanel (KWExtraPanel::midiOutPanel);
+    EXPECT_FALSE (e.factoryPresetsPanel.isVisible());
+    EXPECT_TRUE (e.midiOutPanel.isVisible());
+
+    manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_FALSE (e.midiOutPanel.isVisible());
+    EXPECT_TRUE (e.glassReflection.isVisible());
+    EXPECT_EQ (e.settingsPanel.getBounds(), e.settingsPanelBounds);
+
+    // A resize closes the open overlay.
+    e.setSize (800, 600);
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (e.settingsPanel.getX(), e.getWidth());
+
+    // An overlay chosen while the window collapses: the collapse ends at once and, being a
+    // resize, closes it; what is shown agrees with the manager.
+    manager.setCollapseState();
+    manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (e.getLocalBounds(), juce::Rectangle<int> (1024, 768));
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    EXPECT_EQ (e.presetsPanel.getX(), e.getWidth());
+    EXPECT_FALSE (e.maskButton.isVisible());
+}
+
+TEST (Editor, LearnModeStaysOnAcrossAnOverlaySwitch)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    auto& manager = processor.manager;
+
+    manager.setMidiLearnActive (true, true);
+    EXPECT_TRUE (editor->midiMappingPanel.isVisible());
+
+    manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    EXPECT_FALSE (editor->midiMappingPanel.isVisible());
+    EXPECT_FALSE (editor->headerPanel.learnButton->getToggleState());
+    EXPECT_TRUE (manager.midiLearnActive.load());
+
+    editor->setSize (800, 600);
+    EXPECT_TRUE (manager.midiLearnActive.load());
+}
+
+TEST (Editor, TempoOverlayClampsWhatIsTyped)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "140", 140.0 }, { "  97.5bpm", 97.5 }, { "fast", 10.0 }, { "", 10.0 }, { "0", 10.0 },
+        { "-120", 10.0 }, { "5", 10.0 }, { "1e9", 900.0 }, { "nan", 10.0 }, { "inf", 900.0 },
+    };
+
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+
+    for (const auto& [text, expected] : cases)
+    {
+        processor.manager.setCurrenExtraPanel (KWExtraPanel::tempoPanel);
+        EXPECT_EQ (editor->tempoPanel.tempoEditor.getText(), juce::String ((int) processor.playhead.bpm.load()));
+
+        editor->tempoPanel.tempoEditor.setText (text);
+        editor->tempoPanel.setButton.onClick();
+        EXPECT_EQ (processor.playhead.bpm.load(), expected) << text;
+        EXPECT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    }
+
+    ASSERT_TRUE (slidesFinished (*editor));
+    EXPECT_LE (editor->tempoPanel.getBottom(), 0);
+}
+
+TEST (Editor, TwoEditorsOfTwoInstancesDoNotDisturbEachOther)
+{
+    KWProcessor first, second;
+    auto a = openEditor (first);
+    auto b = openEditor (second);
+
+    // Both overlays slide at once; switching one editor's overlay leaves the other's slide going.
+    first.manager.setCurrenExtraPanel (KWExtraPanel::infoPanel);
+    second.manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    second.manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+    ASSERT_TRUE (slidesFinished (*a));
+    ASSERT_TRUE (slidesFinished (*b));
+    EXPECT_EQ (a->infoPanel.getBounds(), a->infoPanelBounds);
+    EXPECT_EQ (b->settingsPanel.getBounds(), b->settingsPanelBounds);
+    EXPECT_EQ (first.manager.currentExtraPanel.load(), KWExtraPanel::infoPanel);
+
+    // The editor closed last does not take the look of the one still open with it.
+    b.reset();
+    EXPECT_EQ (&juce::Desktop::getInstance().getDefaultLookAndFeel(), &a->defaultLAF);
+    a.reset();
+    EXPECT_EQ (dynamic_cast<KWDefaultLAF*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()), nullptr);
+}
+
+TEST (Editor, ClosesWhileOverlaysSlideAndTimersRun)
+{
+    KWProcessor processor;
+    processor.playhead.playing = true;
+
+    for (auto panel : { KWExtraPanel::infoPanel, KWExtraPanel::presetsPanel, KWExtraPanel::tempoPanel })
+    {
+        auto editor = openEditor (processor);
+        processor.manager.setCurrenExtraPanel (panel);
+        processor.manager.setCollapseState();
+        testing_support::runMessageLoop (20);
+        editor.reset();
+        testing_support::runMessageLoop (200);
+    }
+
+    EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating());
+}
