@@ -3,8 +3,8 @@
 
 One design system for every icon: a 24-unit grid (48 by 24 for switches), one 2-unit stroke,
 round caps and joins, no fills except knobs and dots. Each glyph is drawn once and coloured per
-variant: lit states in the accent green, idle states in the secondary grey, and the pressed
-settings, save and collapse icons in light grey.
+variant: lit states in the accent green, idle states in the secondary grey (a mid grey where they
+sit on a grey ground), and the pressed settings, save and collapse icons in light grey.
 
 Only the SVG that the toolkit's parser draws faithfully is used: path (M L H V C S A Z), rect,
 circle, line, g, use of a path, linear gradients in user space, and inherited presentation
@@ -21,6 +21,9 @@ RESOURCES = os.path.join(ROOT, "resources")
 GREEN = "#00ff94"
 GREY = "#32373d"
 LIGHT = "#EEEEEE"
+# Idle icons that sit on a grey ground (the header strip, the end of the density pill) would vanish
+# in the secondary grey, so they take a mid grey that still reads as unlit.
+MID = "#8b919a"
 WHITE = "#ffffff"
 
 
@@ -238,15 +241,15 @@ def page_right(c):
 
 # --- Icons: (file stem, glyph, colour, width, height) ------------------------------------------
 
-def pair(off_stem, on_stem, glyph, on_colour=GREEN, width=24, height=24):
-    return [(off_stem, glyph, GREY, width, height), (on_stem, glyph, on_colour, width, height)]
+def pair(off_stem, on_stem, glyph, on_colour=GREEN, width=24, height=24, off_colour=GREY):
+    return [(off_stem, glyph, off_colour, width, height), (on_stem, glyph, on_colour, width, height)]
 
 
 ICONS = (
     [("metronome", metronome, GREEN, 24, 24)]
-    + pair("settings", "settingsdown", gear, LIGHT)
-    + pair("save", "savedown", floppy, LIGHT)
-    + pair("collapseinactive", "collapseactive", collapse, LIGHT)
+    + pair("settings", "settingsdown", gear, LIGHT, off_colour=MID)
+    + pair("save", "savedown", floppy, LIGHT, off_colour=MID)
+    + pair("collapseinactive", "collapseactive", collapse, LIGHT, off_colour=MID)
     + pair("SEQLEFTOFF", "SEQLEFTON", seq_left)
     + pair("SEQRIGHTOFF", "SEQRIGHTON", seq_right)
     + pair("Key_off", "Key_on", key)
@@ -259,7 +262,7 @@ ICONS = (
     + pair("Infinity_Off", "Infinity_On", infinity)
     + pair("LeftArrow_OFF", "LeftArrow_ON", chevron_left)
     + pair("RightArrow_OFF", "RightArrow_ON", chevron_right)
-    + pair("ResetDensityOff", "ResetDensityOn", reset_density)
+    + pair("ResetDensityOff", "ResetDensityOn", reset_density, off_colour=MID)
     + [("byPassSwitchOFF", switch(False), GREY, 48, 24), ("byPassSwitchON", switch(True), GREEN, 48, 24)]
     + pair("AcrossByPassOff", "AcrossByPassOn", swap)
     + [("downArrow", chevron_down, GREEN, 24, 24), ("upArrow", chevron_up, GREEN, 24, 24)]
@@ -272,8 +275,8 @@ ICONS = (
     + pair("Flow_Sine_WaveOff", "Flow_Sine_Wave", sine_wave)
     + [("flowSwitchOFF", switch(False), GREY, 48, 24), ("flowSwitchON", switch(True), GREEN, 48, 24)]
     + pair("denstiyIcon", "denstiyIconOn", density)
-    + pair("undoOff", "undoOn", undo)
-    + pair("redoOff", "redoOn", redo)
+    + pair("undoOff", "undoOn", undo, off_colour=MID)
+    + pair("redoOff", "redoOn", redo, off_colour=MID)
     + pair("remove", "removedown", bin_)
     + pair("close", "closeDown", cross)
     + [("removemapping", cross, LIGHT, 24, 24)]
