@@ -67,6 +67,11 @@ TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
         { KWExtraPanel::midiOutPanel, "midi-out" },
     };
 
+    // Output 1 on and output 2 off, bindings to show in the learn boxes and the settings list.
+    processor.manager.midiOut.setOutActive1 (true);
+    processor.manager.midiLearnManager.mappings[0] = 7;
+    processor.manager.midiLearnManager.mappings[11] = 21; // Dry_Wet
+
     for (const auto& overlay : overlays)
     {
         processor.manager.setCurrenExtraPanel (overlay.panel);
@@ -86,6 +91,7 @@ TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
 
     processor.manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
     processor.manager.setMidiLearnActive (true, true);
+    editor->midiMappingPanel.mappingBoxes[11]->setToggleState (true, juce::dontSendNotification);
     writePicture (*editor, "learn");
     processor.manager.setMidiLearnActive (false, true);
 

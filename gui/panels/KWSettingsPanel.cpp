@@ -1,6 +1,7 @@
 #include "KWSettingsPanel.h"
 
 #include "KWLookAndFeel.h"
+#include "KWMidiCCMappingList.h"
 #include "KWManager.h"
 #include "KWResources.h"
 #include "KWStandaloneSettingsPanel.h"
@@ -34,7 +35,7 @@ KWSettingsPanel::KWSettingsPanel (KWManager& managerToUse)
     }
     else
     {
-        ccMappingList = std::make_unique<juce::Component>();
+        ccMappingList = std::make_unique<KWMidiCCMappingList> (manager);
         addAndMakeVisible (ccMappingList.get());
     }
 }

@@ -31,8 +31,7 @@ public:
     /** Standalone program only. */
     std::unique_ptr<KWStandaloneSettingsPanel> standalonePage;
 
-    /** Plug-ins only: the list of learned MIDI controllers; an empty placeholder until that
-        list exists. */
+    /** Plug-ins only: the list of learned MIDI controllers (a KWMidiCCMappingList). */
     std::unique_ptr<juce::Component> ccMappingList;
 
 private:

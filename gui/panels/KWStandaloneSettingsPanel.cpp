@@ -1,5 +1,6 @@
 #include "KWStandaloneSettingsPanel.h"
 #include "KWLookAndFeel.h"
+#include "KWMidiCCMappingList.h"
 #include "KWStandaloneWindowBase.h"
 #include "standalone/KWStandalonePluginHolder.h"
 
@@ -34,7 +35,7 @@ KWStandaloneSettingsPanel::KWStandaloneSettingsPanel (KWManager& m)
         volume->addListener (this);
     }
 
-    ccMappingList = std::make_unique<juce::Component>();
+    ccMappingList = std::make_unique<KWMidiCCMappingList> (manager);
     addAndMakeVisible (ccMappingList.get());
 
     inputMonoButton = std::make_unique<juce::TextButton>();

@@ -27,7 +27,7 @@ public:
     KWButtonMonoButtonLAF monoButtonLAF;
     KWSettingsPanelLAF settingsLAF;
 
-    /** The list of learned MIDI controllers; an empty placeholder until that list exists. */
+    /** The list of learned MIDI controllers (a KWMidiCCMappingList). */
     std::unique_ptr<juce::Component> ccMappingList;
     std::unique_ptr<juce::TextButton> inputMonoButton;
     KWManager& manager;
