@@ -10,20 +10,8 @@ void KWListItemComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Re
                                                const juce::String& text, const juce::String&,
                                                const juce::Drawable*, const juce::Colour*)
 {
-    const auto inner = menuItemInnerArea (area);
-
-    if (isActive && isHighlighted)
-    {
-        g.setColour (juce::Colour (KWColours::panelBackground));
-        g.fillRect (inner);
-    }
-
-    const auto margin = (int) juce::jmin (0.05f * (float) inner.getWidth(), 5.0f);
-
     // The box's own text size, whatever the item height.
-    g.setColour (juce::Colour (isTicked ? KWColours::accent : KWColours::white));
-    g.setFont (getPopupMenuFont());
-    g.drawFittedText (text, menuItemTextArea (inner, margin), juce::Justification::centred, 1);
+    drawCentredMenuItem (g, area, isActive, isHighlighted, isTicked, text, getPopupMenuFont());
 }
 
 juce::Font KWListItemComboBoxLAF::getPopupMenuFont()

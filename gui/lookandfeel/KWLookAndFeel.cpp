@@ -121,6 +121,24 @@ juce::Rectangle<int> menuItemTextArea (juce::Rectangle<int> innerArea, int margi
              juce::jmax (0, innerArea.getWidth() - 2 * margin), innerArea.getHeight() };
 }
 
+void drawCentredMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bool isActive, bool isHighlighted,
+                          bool isTicked, const juce::String& text, const juce::Font& font)
+{
+    const auto inner = menuItemInnerArea (area);
+
+    if (isActive && isHighlighted)
+    {
+        g.setColour (juce::Colour (KWColours::panelBackground));
+        g.fillRect (inner);
+    }
+
+    const auto margin = (int) juce::jmin (0.05f * (float) inner.getWidth(), 5.0f);
+
+    g.setColour (juce::Colour (isTicked ? KWColours::accent : KWColours::white));
+    g.setFont (font);
+    g.drawFittedText (text, menuItemTextArea (inner, margin), juce::Justification::centred, 1);
+}
+
 void drawChevron (juce::Graphics& g, float cx, float cy, float boxHeight, juce::Colour colour)
 {
     const auto rise = 0.06f * boxHeight;

@@ -100,6 +100,11 @@ juce::Rectangle<int> menuItemInnerArea (juce::Rectangle<int> itemArea);
 /** The text box of a popup-menu item: the inner area with a margin on the left and right. */
 juce::Rectangle<int> menuItemTextArea (juce::Rectangle<int> innerArea, int margin);
 
+/** A combo box's popup-menu item with centred text: the inner area darkened while highlighted,
+    the text green when ticked and white otherwise, a margin of 5 % of the width (5 px at most). */
+void drawCentredMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bool isActive, bool isHighlighted,
+                          bool isTicked, const juce::String& text, const juce::Font& font);
+
 /** The thin downward chevron of the combo boxes, centred on (cx, cy), 0.3 of the box height
     wide and 0.12 high, in lines one pixel thick. */
 void drawChevron (juce::Graphics& g, float cx, float cy, float boxHeight, juce::Colour colour);

@@ -10,19 +10,8 @@ void KWQuantizationComboLAF::drawPopupMenuItem (juce::Graphics& g, const juce::R
                                                 const juce::String& text, const juce::String&,
                                                 const juce::Drawable*, const juce::Colour*)
 {
-    const auto inner = menuItemInnerArea (area);
-
-    if (isActive && isHighlighted)
-    {
-        g.setColour (juce::Colour (KWColours::panelBackground));
-        g.fillRect (inner);
-    }
-
-    const auto margin = (int) juce::jmin (0.05f * (float) inner.getWidth(), 5.0f);
-
-    g.setColour (juce::Colour (isTicked ? KWColours::accent : KWColours::white));
-    g.setFont (getPopupMenuFont().withHeight (0.39f * (float) inner.getHeight()));
-    g.drawFittedText (text, menuItemTextArea (inner, margin), juce::Justification::centred, 1);
+    drawCentredMenuItem (g, area, isActive, isHighlighted, isTicked, text,
+                         getPopupMenuFont().withHeight (0.39f * (float) menuItemInnerArea (area).getHeight()));
 }
 
 juce::Font KWQuantizationComboLAF::getPopupMenuFont()
