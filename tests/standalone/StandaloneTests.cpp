@@ -403,6 +403,44 @@ TEST (DeviceSelector, DeviceThatFailsToOpenShowsTheAlert)
     runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
 }
 
+TEST (DeviceSelector, PaintsOnlyTheBoxesBehindItsListsInTheBoxColour)
+{
+    DeviceSelectorRig rig (fakeTypes (1));
+    KWSettingsPanelLAF look;
+    rig.selector->setLookAndFeel (&look);
+
+    // A red ground stands for the overlay's gradient behind the page.
+    struct Ground : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+    } ground;
+
+    ground.setSize (rig.selector->getWidth(), rig.selector->getHeight());
+    ground.addAndMakeVisible (*rig.selector);
+    const auto image = ground.createComponentSnapshot (ground.getLocalBounds());
+
+    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), juce::Colours::red.getARGB()) << "the selector covers its ground";
+
+    auto& panel = rig.panel();
+    const std::pair<const char*, juce::Component*> lists[] = { { "MIDI inputs", rig.selector->midiInputsList.get() },
+                                                               { "output channels", panel.outputChanList.get() },
+                                                               { "input channels", panel.inputChanList.get() } };
+
+    for (const auto& [name, list] : lists)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_NE (list, nullptr);
+
+        // Right of the rows' text, in the lower half, clear of the corners.
+        const auto area = ground.getLocalArea (list, list->getLocalBounds());
+        const auto inside = juce::Point<int> (area.getX() + area.getWidth() * 3 / 4, area.getBottom() - area.getHeight() / 4);
+        EXPECT_EQ (image.getPixelAt (inside.x, inside.y).getARGB(), 0xff1b1c1fu);
+    }
+
+    ground.removeChildComponent (rig.selector.get());
+    rig.selector->setLookAndFeel (nullptr);
+}
+
 TEST (DeviceSelector, MidiInputListShowsTheInputsOrSaysThereAreNone)
 {
     DeviceSelectorRig rig (fakeTypes (1));
@@ -462,6 +500,63 @@ TEST (StandaloneSettingsPage, FindsTheHolderThroughTheMainWindowOrDoesWithoutIt)
 
     page.inputMonoButton->triggerClick();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.volume->inputMono.load(); }));
+}
+
+namespace
+{
+/** Chooses the item of a box by its text, as a user's click in its menu does. */
+void choose (juce::ComboBox& box, const juce::String& text)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == text)
+            box.setSelectedId (box.getItemId (i), juce::sendNotificationSync);
+
+    ASSERT_EQ (box.getText(), text);
+}
+} // namespace
+
+TEST (StandaloneSettingsPage, ControllerListFollowsTheDeviceSelectorsHeight)
+{
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.addToDesktop();
+
+    auto& devices = window.getPluginHolder()->deviceManager;
+    devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake card", juce::StringArray { "Card A" }));
+    devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake nothing", juce::StringArray {}));
+    devices.setCurrentAudioDeviceType ("Fake card", true);
+
+    KWStandaloneSettingsPanel page (processorOf (*window.getPluginHolder()).manager);
+    page.setBounds (0, 0, 500, 1800);
+    ASSERT_NE (page.deviceComponent, nullptr);
+    auto& selector = *page.deviceComponent;
+
+    auto listFollows = [&]
+    {
+        return page.ccMappingList->getY() == selector.getBottom()
+            && page.ccMappingList->getBottom() == page.getHeight();
+    };
+
+    ASSERT_TRUE (listFollows());
+    const auto withDevice = selector.getHeight();
+
+    // Another device type, without a device: no channels, rates or buffer sizes to show.
+    choose (*selector.deviceTypeDropDown, "Fake nothing");
+    EXPECT_LT (selector.getHeight(), withDevice);
+    EXPECT_TRUE (listFollows()) << "a gap was left above the list";
+
+    choose (*selector.deviceTypeDropDown, "Fake card");
+    EXPECT_EQ (selector.getHeight(), withDevice);
+    EXPECT_TRUE (listFollows()) << "the list lies over the selector";
+
+    // The device going away changes the height too, through the device manager's message.
+    devices.closeAudioDevice();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() < withDevice && listFollows(); }));
+
+    devices.restartLastAudioDevice();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() == withDevice && listFollows(); }));
 }
 
 TEST (SettingsOverlay, PluginsShowTheControllerListAndTheProgramItsScrollingPage)
