@@ -92,6 +92,16 @@ void KWState::loadState (bool keepSequencers)
     loadPresetsFile();
 }
 
+void KWState::setInputMono (bool shouldBeMono)
+{
+    jassert (KWMessageQueue::isModelThread());
+
+    manager->volume->setInputMono (shouldBeMono);
+
+    auto tree = getNonAutomatableState();
+    manager->volume->saveState (tree);
+}
+
 void KWState::cancelPendingWork() noexcept
 {
     handOver->cancelPending();

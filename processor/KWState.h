@@ -62,6 +62,12 @@ public:
         unless keepSequencers; then reads the user presets file again. */
     void loadState (bool keepSequencers);
 
+    /** Switches the input-mono flag and writes it into "gateNonAutoParent" at once, outside
+        the undo history: it is a setting of the program rather than an edit of the pattern, so
+        undo and redo keep it, and the next state chunk carries it. Model thread only (the
+        settings page calls it). */
+    void setInputMono (bool shouldBeMono);
+
     /** Drops the saves, loads and presets work still waiting for the message thread. */
     void cancelPendingWork() noexcept;
 

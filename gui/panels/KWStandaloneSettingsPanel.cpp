@@ -40,7 +40,7 @@ KWStandaloneSettingsPanel::KWStandaloneSettingsPanel (KWManager& m)
     inputMonoButton = std::make_unique<juce::TextButton>();
     inputMonoButton->setClickingTogglesState (true);
     inputMonoButton->setLookAndFeel (&monoButtonLAF);
-    inputMonoButton->onClick = [this] { volume->setInputMono (inputMonoButton->getToggleState()); };
+    inputMonoButton->onClick = [this] { manager.state.setInputMono (inputMonoButton->getToggleState()); };
     addAndMakeVisible (inputMonoButton.get());
 
     inputLabel = std::make_unique<juce::Label> ("il", "Input:");

@@ -1,8 +1,9 @@
 // Runs the standalone program's own application on the current X display and photographs the
 // whole screen with ImageMagick's import: the first start with the input muted, the settings
-// page, the settings page with a (fake) sound card chosen, the same page scrolled down to the
-// controller list, the page after a change to a device type without devices (the list follows
-// the device selector up), and the main window once the input is unmuted. Then quits.
+// page, the settings page with a (fake) sound card chosen and the input switched to mono, the
+// same page scrolled down to the controller list, the page after a change to a device type
+// without devices (the list follows the device selector up), and the main window once the
+// input is unmuted. Then quits.
 //
 // usage: morvane_standalone_pictures <output folder>
 
@@ -32,6 +33,9 @@ public:
                                                                                juce::StringArray { "Studio interface", "Headphones" }));
             devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake empty slot", juce::StringArray {}));
             devices.setCurrentAudioDeviceType ("Fake sound card", true);
+
+            if (auto* page = settingsPage())
+                page->inputMonoButton->triggerClick();
         });
         after (5500, [this] { photograph ("standalone-settings-device.png"); });
         after (6000, [this] { scrollToControllerList(); });

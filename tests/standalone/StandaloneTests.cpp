@@ -1,6 +1,7 @@
 // The standalone program's shell and device settings, on fake sound cards; needs an X display
 // (run through xvfb-run by ctest).
 
+#include "AllocationCounter.h"
 #include "FakeAudioDevices.h"
 #include "KWProcessor.h"
 #include "KWSettingsPanel.h"
@@ -78,6 +79,29 @@ float playBlocks (juce::KWStandalonePluginHolder& holder, int blocks)
     return last;
 }
 
+/** A device's buffers: runs blocks of a constant input, left and right, through the holder as a
+    device with that many input channels would; returns the last output sample of both channels. */
+struct StereoBlocks
+{
+    std::pair<float, float> play (juce::KWStandalonePluginHolder& holder, int blocks,
+                                  float left, float right, int numInputs = 2)
+    {
+        juce::FloatVectorOperations::fill (in.getWritePointer (0), left, 512);
+        juce::FloatVectorOperations::fill (in.getWritePointer (1), right, 512);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            out.clear();
+            holder.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), numInputs,
+                                                     out.getArrayOfWritePointers(), 2, 512, {});
+        }
+
+        return { out.getSample (0, 511), out.getSample (1, 511) };
+    }
+
+    juce::AudioBuffer<float> in { 2, 512 }, out { 2, 512 };
+};
+
 juce::TextButton* findButton (juce::Component& root, const juce::String& text)
 {
     for (auto* child : root.getChildren())
@@ -137,6 +161,56 @@ TEST (StandaloneHolder, MutedInputIsSilentWhileMidiStillFlows)
 
     holder->setInputMuted (false);
     EXPECT_FLOAT_EQ (playBlocks (*holder, 8), 0.5f) << "the unmuted input did not reach the processor";
+
+    holder->audioDeviceStopped();
+}
+
+TEST (StandaloneHolder, InputMonoSumsTheDeviceInputBeforeTheEffect)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    auto holder = makeHolder (settings.get());
+    auto& processor = processorOf (*holder);
+
+    // All dry: what reaches the processor's input comes out, so the output shows whether the
+    // input was summed before the effect.
+    processor.volume->setDryWet (0.0f);
+    holder->setInputMuted (false);
+
+    FakeAudioDevice device ("Fake", "Fake", {});
+    device.open (3, 3, 44100.0, 512);
+    holder->audioDeviceAboutToStart (&device);
+    StereoBlocks blocks;
+
+    const struct { const char* name; bool mono, muted; int inputs; float left, right; } cases[] = {
+        { "stereo passes both channels as they are", false, false, 2, 0.8f, 0.2f },
+        { "mono gives both channels their mean",     true,  false, 2, 0.5f, 0.5f },
+        { "a muted input stays silent",              true,  true,  2, 0.0f, 0.0f },
+        { "one input channel has nothing to sum",    true,  false, 1, 0.8f, 0.8f },
+        { "stereo again",                            false, false, 2, 0.8f, 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.manager.state.setInputMono (c.mono);
+        holder->setInputMuted (c.muted);
+        EXPECT_EQ (holder->isInputSummedToMono(), c.mono);
+
+        const auto [left, right] = blocks.play (*holder, 8, 0.8f, 0.2f, c.inputs);
+        EXPECT_FLOAT_EQ (left, c.left);
+        EXPECT_FLOAT_EQ (right, c.right);
+    }
+
+    // Summing costs the audio thread no allocation.
+    processor.manager.state.setInputMono (true);
+
+    if (ScopedAllocationCounter::isAvailable())
+    {
+        const ScopedAllocationCounter counter;
+        blocks.play (*holder, 32, 0.8f, 0.2f);
+        EXPECT_EQ (counter.getCount(), 0u);
+    }
 
     holder->audioDeviceStopped();
 }
@@ -557,6 +631,40 @@ TEST (StandaloneSettingsPage, ControllerListFollowsTheDeviceSelectorsHeight)
 
     devices.restartLastAudioDevice();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() == withDevice && listFollows(); }));
+}
+
+TEST (StandaloneSettingsPage, InputSwitchOutlivesUndoAndARestart)
+{
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+
+    {
+        auto holder = makeHolder (settings.get());
+        auto& processor = processorOf (*holder);
+        auto& state = processor.manager.state;
+        KWStandaloneSettingsPanel page (processor.manager);
+
+        // A change of a host parameter for undo to step back over.
+        state.beginNewTransaction();
+        auto shuffle = processor.valueTreeState.getParameterAsValue ("shuffleAtt");
+        shuffle = 0.5;
+        ASSERT_TRUE (processor.undoManager.canUndo());
+
+        page.inputMonoButton->triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return holder->isInputSummedToMono(); }));
+
+        state.undo();
+        EXPECT_TRUE (holder->isInputSummedToMono()) << "undo switched the input back to stereo";
+        state.redo();
+        EXPECT_TRUE (holder->isInputSummedToMono()) << "redo switched the input back to stereo";
+
+        holder->savePluginState();
+    }
+
+    auto holder = makeHolder (settings.get());
+    EXPECT_TRUE (processorOf (*holder).volume->inputMono.load());
+    EXPECT_TRUE (holder->isInputSummedToMono()) << "the restored setting does not reach the audio path";
 }
 
 TEST (SettingsOverlay, PluginsShowTheControllerListAndTheProgramItsScrollingPage)
