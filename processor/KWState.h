@@ -58,6 +58,11 @@ public:
         them, and the history does not grow while the transport runs. */
     void saveAutomaticChange();
 
+    /** Writes the keys saveState writes into tree, none of them through the undo manager, and
+        leaves the state tree alone: for a copy of the state as it stands (see KWStateWatcher).
+        Model thread. */
+    void writeModel (juce::ValueTree& tree);
+
     /** Reads the MIDI outputs, the MIDI-learn map and "inputMono" back, and both sequences
         unless keepSequencers; then reads the user presets file again. */
     void loadState (bool keepSequencers);
@@ -127,6 +132,9 @@ public:
 private:
     /** saveState, with or without the undo manager for the sequences' keys. */
     void save (bool sequencersWithUndo);
+
+    /** The model's keys into tree, the sequences' through the undo manager when asked. */
+    void write (juce::ValueTree& tree, bool sequencersWithUndo);
 
     /** Both sequences' keys, the first's then the second's, through the undo manager unless
         withoutUndo. */
