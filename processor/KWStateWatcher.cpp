@@ -18,6 +18,9 @@ KWStateWatcher::KWStateWatcher (KWProcessor& processorToWatch)
     : processor (processorToWatch),
       seenModel (KWIdentifiers::gateNonAutoParent)
 {
+    for (int i = 0; i < numModelParts; ++i)
+        seenModel.appendChild (juce::ValueTree ("Part"), nullptr);
+
     modelChangedSinceLastLook();
     seenModel.addListener (this);
 
@@ -84,9 +87,19 @@ void KWStateWatcher::checkForChanges()
 bool KWStateWatcher::modelChangedSinceLastLook()
 {
     // Writing an unchanged value into a tree changes nothing and tells no listener, so the
-    // model copy's listener hears exactly what changed since the last look.
+    // model copy's listener hears exactly what changed since the last look. The keys that
+    // KWState::writeModel puts into one tree go into one child per part here: a tree finds a
+    // key by walking its list, so a look costs a fraction of what one long list would.
     seenModelChanged = false;
-    processor.manager.state.writeModel (seenModel);
+    auto& manager = processor.manager;
+    auto volume = seenModel.getChild (0), first = seenModel.getChild (1), second = seenModel.getChild (2);
+    auto midiOut = seenModel.getChild (3), midiLearn = seenModel.getChild (4);
+
+    manager.volume->saveState (volume);
+    processor.firstSequencer.saveState (first, true);
+    processor.secondSequencer.saveState (second, true);
+    manager.midiOut.saveState (midiOut);
+    manager.midiLearnManager.saveState (midiLearn);
     return seenModelChanged;
 }
 
@@ -101,7 +114,7 @@ void KWStateWatcher::takeAsSeen()
 //==============================================================================
 void KWStateWatcher::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
-    if (tree == seenModel)
+    if (tree.getParent() == seenModel)
         seenModelChanged = true;
     else
         noteTreeChange (tree, {});

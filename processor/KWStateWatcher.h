@@ -35,7 +35,7 @@ class KWStateWatcher : private juce::ValueTree::Listener,
 {
 public:
     /** How often the timer looks for changes. */
-    static constexpr int tickMs = 100;
+    static constexpr int tickMs = 250;
 
     /** Starts watching the processor's state tree and model, which must be fully built, and
         publishes the state as it stands. */
@@ -113,8 +113,10 @@ private:
 
     KWProcessor& processor;
 
-    /** The model as last seen, in the form the state saves it. */
+    /** The model as last seen, in the form the state saves it, one child per part: the mix
+        settings, each sequence, the MIDI outputs and the MIDI-learn map. */
     juce::ValueTree seenModel;
+    static constexpr int numModelParts = 5;
     bool seenModelChanged = false;
 
     /** Scopes open on the model thread, and whether one of them takes the model as seen. */

@@ -1,4 +1,4 @@
-// Threads as a host uses them: one stress test per race, each bounded in time (issue 21).
+// Threads as a host uses them: one stress test per race, each bounded in time.
 
 #include "KWAudioThread.h"
 #include "KWProcessor.h"
