@@ -178,8 +178,9 @@ void KWStateWatcher::publishCurrent()
 
 void KWStateWatcher::publishRestore (juce::ValueTree restored)
 {
+    // The model thread will take the tree itself and change it; readers keep their own copy.
     auto p = std::make_shared<Published>();
-    p->state = restored;
+    p->state = restored.createCopy();
     p->isPendingRestore = true;
 
     juce::ValueTree replaced;
