@@ -67,6 +67,16 @@ void KWState::save (bool sequencersWithUndo)
     }
 
     auto tree = getNonAutomatableState();
+    write (tree, sequencersWithUndo);
+}
+
+void KWState::writeModel (juce::ValueTree& tree)
+{
+    write (tree, false);
+}
+
+void KWState::write (juce::ValueTree& tree, bool sequencersWithUndo)
+{
     manager->volume->saveState (tree);
     saveSequencers (tree, ! sequencersWithUndo);
     manager->midiOut.saveState (tree);

@@ -68,13 +68,13 @@ TEST (Editor, RestoresTheStoredSize)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), c.expectedWidth) << c.name;
         EXPECT_EQ (editor->getHeight(), c.expectedHeight) << c.name;
-        EXPECT_TRUE (sizeTree (processor).isValid()) << c.name;
+        EXPECT_EQ (sizeTree (processor).isValid(), ! c.width.isVoid()) << c.name;
     }
 
-    // A first editor leaves the child empty until the first resize.
+    // A first editor stores no size (the state stays as it was) until it is resized.
     KWProcessor processor;
     auto editor = openEditor (processor);
-    EXPECT_EQ (sizeTree (processor).getNumProperties(), 0);
+    EXPECT_FALSE (sizeTree (processor).isValid());
 }
 
 TEST (Editor, StoresEveryResizeWithoutAnUndoStep)

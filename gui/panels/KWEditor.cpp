@@ -28,6 +28,7 @@ KWEditor::KWEditor (KWProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       manager (p.manager),
+      building (std::in_place, p.stateWatcher, true),
       headerPanel (manager),
       controlPanel (manager),
       sequencerPanel (manager),
@@ -70,7 +71,35 @@ KWEditor::KWEditor (KWProcessor& p)
     for (auto* c : std::initializer_list<juce::Component*> { &midiMappingPanel, &factoryPresetsPanel, &midiOutPanel })
         addChildComponent (c);
 
-    createAttachments();
+    // Building an editor changes no parameter and no model value. A toolkit attachment made
+    // off the message thread (hosts build their views on threads of their own) fills its
+    // control only later, asynchronously, and anything that notifies the control before then
+    // would pass the control's own start value to the parameter. So the controls are attached
+    // on the message thread only: at once when the editor is built there, otherwise as soon as
+    // the message thread runs, with the parameters' values shown silently meanwhile.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        attachControls();
+    }
+    else
+    {
+        createAttachments (false);
+        triggerAsyncUpdate();
+    }
+
+    // The manager keeps the overlay across editors: one left open in a closed editor closes here.
+    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+
+    // The sequencers are the model's already: reloading them from the tree would drop what
+    // the tree does not hold yet (density edits reach it with the next save).
+    manager.state.loadState (true);
+
+    building.reset();
+}
+
+void KWEditor::attachControls()
+{
+    createAttachments (true);
 
     // The grids edit as the lock button shows: an editor opened with lock editing on sets locks.
     const bool flowMode = manager.firstSequencer->flowModeActive.load();
@@ -85,15 +114,17 @@ KWEditor::KWEditor (KWProcessor& p)
     const auto disintegration = manager.firstSequencer->disintegrationMode.load();
     if (disintegration == KWDisintegrationMode::disintegrationOn || disintegration == KWDisintegrationMode::growOn)
         controlPanel.infinityComponent.toggleButton.setToggleState (true, juce::dontSendNotification);
+}
 
-    // The manager keeps the overlay across editors: one left open in a closed editor closes here.
-    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
-
-    manager.state.loadState (false);
+void KWEditor::handleAsyncUpdate()
+{
+    const KWStateWatcher::QuietScope attaching (processor.stateWatcher, true);
+    attachControls();
 }
 
 KWEditor::~KWEditor()
 {
+    cancelPendingUpdate();
     removeComponentListener (this);
     manager.removeListener (this);
 
@@ -110,7 +141,7 @@ KWEditor::~KWEditor()
 }
 
 //==============================================================================
-void KWEditor::createAttachments()
+void KWEditor::createAttachments (bool attach)
 {
     using APVTS = juce::AudioProcessorValueTreeState;
     auto& parameters = processor.valueTreeState;
@@ -124,6 +155,13 @@ void KWEditor::createAttachments()
     std::vector<juce::Slider*> slidersToAnnounce;
     std::vector<juce::Button*> buttonsToAnnounce;
 
+    // The parameter's value as its control shows it (as the toolkit's attachments map it).
+    const auto plainValue = [&] (const juce::String& id)
+    {
+        auto* parameter = parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    };
+
     // Flow mode, complexity, the note value and the infinity toggle are left out: their setters
     // act on an unchanged value too (the infinity toggle would stop a running disintegration),
     // and the parameter bridge has already put the model in line with them.
@@ -131,6 +169,12 @@ void KWEditor::createAttachments()
     {
         if (parameters.getParameter (id) == nullptr)
             return;
+
+        if (! attach)
+        {
+            slider.setValue (plainValue (id), juce::dontSendNotification);
+            return;
+        }
 
         const auto before = slider.getValue();
         sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (parameters, id, slider));
@@ -144,6 +188,12 @@ void KWEditor::createAttachments()
         if (parameters.getParameter (id) == nullptr)
             return;
 
+        if (! attach)
+        {
+            button.setToggleState (plainValue (id) >= 0.5f, juce::dontSendNotification);
+            return;
+        }
+
         const auto before = button.getToggleState();
         buttonAttachments.push_back (std::make_unique<APVTS::ButtonAttachment> (parameters, id, button));
 
@@ -156,9 +206,16 @@ void KWEditor::createAttachments()
     attachSlider (ids::shuffleAtt, sequencerPanel.shuffleSlider, true);
     attachButton (ids::flowModeAtt, controlPanel.flowModeComponent.switchButton, false);
 
-    if (parameters.getParameter (ids::qunatizationAtt) != nullptr)
-        quantizationAttachment = std::make_unique<APVTS::ComboBoxAttachment> (parameters, ids::qunatizationAtt,
-                                                                              sequencerPanel.quantizationBox);
+    if (auto* quantization = parameters.getParameter (ids::qunatizationAtt))
+    {
+        auto& box = sequencerPanel.quantizationBox;
+
+        if (attach)
+            quantizationAttachment = std::make_unique<APVTS::ComboBoxAttachment> (parameters, ids::qunatizationAtt, box);
+        else
+            box.setSelectedItemIndex (juce::roundToInt (quantization->getValue() * (float) (box.getNumItems() - 1)),
+                                      juce::dontSendNotification);
+    }
 
     attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton, true);
     attachSlider (ids::densityCounterAtt, *sequencerPanel.densityControl.densitySlider, true);
@@ -200,8 +257,8 @@ void KWEditor::announceValue (juce::Button& button)
 //==============================================================================
 void KWEditor::restoreWindowSize()
 {
-    auto& root = processor.valueTreeState.state;
-    auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
+    // Read only: a state without a stored size keeps none until the editor is resized.
+    const auto sizeTree = processor.valueTreeState.state.getChildWithName (KWIdentifiers::windowsSize);
 
     int width = defaultWidth, height = defaultHeight;
 
@@ -230,15 +287,25 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
     if (&c != this || ! wasResized)
         return;
 
-    auto sizeTree = processor.valueTreeState.state.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
-    sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
-    sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
+    // A state that stores no size opens at the default one: the default size needs no child.
+    auto& root = processor.valueTreeState.state;
+    const bool stored = root.getChildWithName (KWIdentifiers::windowsSize).isValid();
+
+    if (stored || getWidth() != defaultWidth || getHeight() != defaultHeight)
+    {
+        auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
+    }
 
     manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 }
 
 void KWEditor::componentVisibilityChanged (juce::Component&)
 {
+    // What other instances saved meanwhile shows in the lists; showing or hiding the editor is
+    // no change of this instance's for the host to hear of.
+    const KWStateWatcher::QuietScope showing (processor.stateWatcher, true);
     manager.state.loadPresetsFile();
 }
 

@@ -14,11 +14,13 @@
 #include "KWQuickPresetsPanel.h"
 #include "KWSequencerPanel.h"
 #include "KWSettingsPanel.h"
+#include "KWStateWatcher.h"
 #include "KWTempoPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KWProcessor;
@@ -29,7 +31,8 @@ class KWProcessor;
     and animates the collapse between its two standard sizes. */
 class KWEditor : public juce::AudioProcessorEditor,
                  public KWManager::Listener,
-                 public juce::ComponentListener
+                 public juce::ComponentListener,
+                 private juce::AsyncUpdater
 {
 public:
     explicit KWEditor (KWProcessor&);
@@ -61,6 +64,12 @@ public:
     KWProcessor& processor;
     KWManager& manager;
 
+private:
+    /** Open while the editor is built: nothing that building does is a change of the user's
+        for the host to hear of. Declared before the panels, so that it covers their building. */
+    std::optional<KWStateWatcher::QuietScope> building;
+
+public:
     KWHeaderPanel headerPanel;
     KWControlPanel controlPanel;
     KWSequencerPanel sequencerPanel;
@@ -86,7 +95,16 @@ private:
         is shared with every other editor of the process, whose slides go on. */
     void cancelOwnOverlayAnimations();
 
-    void createAttachments();
+    /** Connects the thirteen controls to their parameters, or, without attach, only shows the
+        parameters' values in them, telling nobody. */
+    void createAttachments (bool attach);
+
+    /** Attaches the controls and brings the controls that follow the model in line with it.
+        Only on the message thread: see the constructor. */
+    void attachControls();
+
+    /** Attaches the controls once the message thread runs, when the editor was built elsewhere. */
+    void handleAsyncUpdate() override;
 
     /** Tells the control's listeners its current value again. */
     static void announceValue (juce::Slider&);
