@@ -1,10 +1,10 @@
 #pragma once
 
+#include "KWVolume.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
-
-#include "KWVolume.h"
 
 #include <atomic>
 

@@ -625,7 +625,8 @@ TEST (StandaloneSettingsPage, ControllerListFollowsTheDeviceSelectorsHeight)
     EXPECT_EQ (selector.getHeight(), withDevice);
     EXPECT_TRUE (listFollows()) << "the list lies over the selector";
 
-    // The device going away changes the height too, through the device manager's message.
+    // The device going away and coming back, seen by the selector's own refresh, changes the
+    // height too.
     devices.closeAudioDevice();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() < withDevice && listFollows(); }));
 
