@@ -322,6 +322,13 @@ void KWMidiOutPanel::showOutActive (const Output& o, bool on)
 
     for (auto* label : { &o.ccLabel, &o.rangeLabel, &o.minLabel, &o.maxLabel })
         label->setColour (juce::Label::textColourId, bright);
+
+    // The range of an output that is off is dimmed with its labels.
+    for (auto* box : { &o.minBox, &o.maxBox })
+    {
+        box->valueLaf.bright = on;
+        box->slider->repaint();
+    }
 }
 
 void KWMidiOutPanel::showValue (KWRangeSliderBox& box, int value)
