@@ -33,6 +33,23 @@ bool slidesFinished (KWEditor& editor)
     });
 }
 
+/** A click as the user makes it: delivered through the message loop. */
+void click (juce::Button& button)
+{
+    button.triggerClick();
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([delivered] { return *delivered; }));
+}
+
+/** A controller message through the processor's MIDI learn, as the audio callback hands it on. */
+void sendController (KWProcessor& processor, int controller, int value)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+    processor.manager.midiLearnManager.processMidi (midi);
+}
+
 void setParameter (KWProcessor& processor, const juce::String& id, float plainValue)
 {
     auto* parameter = processor.valueTreeState.getParameter (id);
@@ -246,33 +263,171 @@ TEST (Editor, SwitchesOverlays)
     ASSERT_TRUE (slidesFinished (e));
     EXPECT_EQ (e.settingsPanel.getX(), e.getWidth());
 
-    // An overlay chosen while the window collapses: the collapse ends at once and, being a
-    // resize, closes it; what is shown agrees with the manager.
+    // An overlay chosen while the window collapses (a click within its 150 ms): the collapse
+    // ends at once and the overlay opens at the size it was heading for.
     manager.setCollapseState();
     manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
     ASSERT_TRUE (slidesFinished (e));
     EXPECT_EQ (e.getLocalBounds(), juce::Rectangle<int> (1024, 768));
-    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
-    EXPECT_EQ (e.presetsPanel.getX(), e.getWidth());
-    EXPECT_FALSE (e.maskButton.isVisible());
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::presetsPanel);
+    EXPECT_EQ (e.presetsPanel.getBounds(), e.presetsPanelBounds);
+    EXPECT_TRUE (e.headerPanel.saveButton->getToggleState());
+    EXPECT_TRUE (e.maskButton.isVisible());
+
+    // Collapsing, or growing back, with an overlay open closes it; it slides away from every
+    // size the window passes through and comes to rest beyond the edge of the last one.
+    for (const auto target : { juce::Rectangle<int> (820, 615), juce::Rectangle<int> (1024, 768) })
+    {
+        manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+        ASSERT_TRUE (slidesFinished (e));
+        manager.setCollapseState();
+        ASSERT_TRUE (slidesFinished (e));
+        EXPECT_EQ (e.getLocalBounds(), target);
+        EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+        EXPECT_EQ (e.presetsPanel.getX(), e.getWidth()) << target.toString();
+        EXPECT_FALSE (e.headerPanel.saveButton->getToggleState());
+    }
+
+    // The same for a resize right after an overlay was closed, while it still slides away.
+    manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    e.setSize (1400, 1050);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (e.settingsPanel.getX(), e.getWidth());
 }
 
-TEST (Editor, LearnModeStaysOnAcrossAnOverlaySwitch)
+TEST (Editor, OverlayButtonsLightWhateverOpensTheirOverlay)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    auto& manager = processor.manager;
+    auto& factoryButton = editor->sequencerPanel.factoryPresetsButton;
+    auto& midiOutButton = editor->sequencerPanel.midiOutButton;
+
+    manager.midiLearnManager.mappings[26] = 20; // Factory_Presets
+    manager.midiLearnManager.mappings[27] = 21; // Midi_Out_Panel
+
+    sendController (processor, 20, 127);
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return editor->factoryPresetsPanel.isVisible(); }));
+    EXPECT_TRUE (factoryButton.getToggleState());
+
+    sendController (processor, 21, 127);
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return editor->midiOutPanel.isVisible(); }));
+    EXPECT_TRUE (midiOutButton.getToggleState());
+    EXPECT_FALSE (factoryButton.getToggleState());
+
+    // So the first click on the lit button closes the overlay.
+    click (midiOutButton);
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    EXPECT_FALSE (editor->midiOutPanel.isVisible());
+    EXPECT_FALSE (midiOutButton.getToggleState());
+
+    // The header's overlays too.
+    manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+    EXPECT_TRUE (editor->headerPanel.settingsButton->getToggleState());
+    click (*editor->headerPanel.settingsButton);
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+}
+
+TEST (Editor, LearnShowsLearnModeWhichEndsWithOneClickOrWithTheEditor)
 {
     KWProcessor processor;
     auto editor = openEditor (processor);
     auto& manager = processor.manager;
 
-    manager.setMidiLearnActive (true, true);
+    click (*editor->headerPanel.learnButton);
+    EXPECT_TRUE (manager.midiLearnActive.load());
     EXPECT_TRUE (editor->midiMappingPanel.isVisible());
 
+    // Another overlay, or a resize, hides the learn overlay; learn mode stays on, and LEARN
+    // says so.
     manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
     EXPECT_FALSE (editor->midiMappingPanel.isVisible());
-    EXPECT_FALSE (editor->headerPanel.learnButton->getToggleState());
     EXPECT_TRUE (manager.midiLearnActive.load());
+    EXPECT_TRUE (editor->headerPanel.learnButton->getToggleState());
 
     editor->setSize (800, 600);
     EXPECT_TRUE (manager.midiLearnActive.load());
+    EXPECT_TRUE (editor->headerPanel.learnButton->getToggleState());
+
+    // One click ends it.
+    click (*editor->headerPanel.learnButton);
+    EXPECT_FALSE (manager.midiLearnActive.load());
+    EXPECT_FALSE (editor->headerPanel.learnButton->getToggleState());
+
+    // Closing the editor ends it too: a controller then acts instead of being learned, and the
+    // next editor shows learn mode off.
+    manager.midiLearnManager.setSelectedMapping (0);
+    manager.midiLearnManager.mappings[11] = 21; // Dry_Wet
+    click (*editor->headerPanel.learnButton);
+    ASSERT_TRUE (manager.midiLearnActive.load());
+    editor.reset();
+
+    EXPECT_FALSE (manager.midiLearnActive.load());
+    EXPECT_FALSE (manager.midiLearnManager.learnActive.load());
+    sendController (processor, 21, 0);
+    EXPECT_EQ (processor.volume->dryWet.load(), 0.0f);
+    EXPECT_EQ (manager.midiLearnManager.mappings[0], 0);
+
+    editor = openEditor (processor);
+    EXPECT_FALSE (editor->headerPanel.learnButton->getToggleState());
+    EXPECT_FALSE (editor->midiMappingPanel.isVisible());
+}
+
+TEST (Editor, PanelsKeptAsImagesShowALayoutChangedWhileTheEditorIsOffScreen)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    const auto snapshot = [&] { return editor->createComponentSnapshot (editor->getLocalBounds()); };
+
+    // The same window painted afresh, with no image kept by any panel.
+    const auto paintedAfresh = [&]
+    {
+        std::vector<juce::Component*> buffered;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (c.getCachedComponentImage() != nullptr)
+                buffered.push_back (&c);
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (*editor);
+
+        for (auto* c : buffered)
+            c->setBufferedToImage (false);
+        const auto image = snapshot();
+        for (auto* c : buffered)
+            c->setBufferedToImage (true);
+        return image;
+    };
+
+    snapshot(); // the panels keep their images of the stereo layout
+
+    for (const float stereo : { 0.0f, 1.0f })
+    {
+        setParameter (processor, ids::splitActiveButtonAtt, stereo);
+        ASSERT_TRUE (testing_support::runMessageLoopUntil ([&]
+        {
+            return editor->sequencerPanel.secondGrid.isVisible() == (stereo > 0.5f);
+        }));
+
+        const auto shown = snapshot();
+        const auto expected = paintedAfresh();
+        int differing = 0;
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                const auto a = shown.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+                if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 12)
+                    ++differing;
+            }
+
+        // A few edge pixels come out anti-aliased a little differently through a kept image;
+        // strips of a stale layout are tens of thousands.
+        EXPECT_LT (differing, 100) << (stereo > 0.5f ? "back to stereo" : "mono");
+    }
 }
 
 TEST (Editor, TempoOverlayClampsWhatIsTyped)

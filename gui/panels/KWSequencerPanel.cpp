@@ -480,6 +480,11 @@ void KWSequencerPanel::stereoModeChanged (bool on)
 
     resized();
 
+    // The grids change place under the panel's buffered image. On screen, moving a child
+    // repaints what it leaves and where it lands; an editor that is not on screen (hidden by
+    // the host, minimised) repaints nothing, and would come back with strips of the old layout.
+    repaint();
+
     if (on)
         secondGrid.repaint();
 
