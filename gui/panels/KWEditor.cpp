@@ -42,6 +42,12 @@ KWEditor::KWEditor (KWProcessor& p)
     juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
     openEditors().add (this);
 
+    // The window itself holds the keyboard focus that an overlay loses when it slides away or
+    // is hidden, so that Return or Space then press nothing. Otherwise the toolkit hands the
+    // focus to the first control that takes it: the invisible click area over the logo, which
+    // they would press, opening the about overlay.
+    setWantsKeyboardFocus (true);
+
     restoreWindowSize();
 
     addComponentListener (this);
