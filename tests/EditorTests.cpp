@@ -5,7 +5,9 @@
 
 #include "KWEditor.h"
 #include "KWProcessor.h"
+#include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
+#include "TextFitSupport.h"
 
 namespace
 {
@@ -494,4 +496,61 @@ TEST (Editor, ClosesWhileOverlaysSlideAndTimersRun)
     }
 
     EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating());
+}
+
+TEST (Editor, EveryTextReadsWholeAtEverySize)
+{
+    PresetsTestFolder presetsFolder;
+    const KWPresetsFile::ScopedDefaultFolder useTestPresets (presetsFolder.folder);
+    KWProcessor processor;
+    auto& manager = processor.manager;
+
+    // What the overlays list: user presets on quick slots, learned controllers, an output on.
+    for (auto name : { "Deep_Pulse", "Offbeat.Chop", "Stutter_16ths" })
+        manager.state.savePreset (name, 0);
+    for (auto slot : { 0, 7, 12 })
+        manager.state.addQuickPreset (slot);
+    manager.midiLearnManager.mappings[0] = 7;
+    manager.midiLearnManager.mappings[11] = 121;
+    manager.midiOut.setOutActive1 (true);
+
+    auto editor = openEditor (processor);
+
+    // From 640 x 480 up a text shows at its full size; below, where the texts are a few pixels
+    // high, a fitted text may be squeezed, but none is cut short nor runs into another. A host
+    // may also keep a size that is not 4:3.
+    struct Size { int width, height; bool squeezingCounts; };
+    const Size sizes[] = {
+        { 256, 192, false }, { 320, 240, false }, { 400, 300, false }, { 512, 384, false }, { 640, 480, true },
+        { 820, 615, true }, { 1024, 768, true }, { 1200, 900, true }, { 1200, 966, true }, { 1400, 1050, true },
+        { 1600, 1200, true }, { 2048, 1536, true }, { 3072, 2304, true },
+    };
+
+    const std::pair<KWExtraPanel, const char*> views[] = {
+        { KWExtraPanel::noPanel, "main" }, { KWExtraPanel::infoPanel, "info" }, { KWExtraPanel::tempoPanel, "tempo" },
+        { KWExtraPanel::presetsPanel, "presets" }, { KWExtraPanel::settingsPanel, "settings" },
+        { KWExtraPanel::factoryPresetsPanel, "factory presets" }, { KWExtraPanel::midiOutPanel, "MIDI out" },
+        { KWExtraPanel::midiLearnPanel, "learn" },
+    };
+
+    for (const auto& size : sizes)
+    {
+        editor->setSize (size.width, size.height);
+
+        for (const auto& [view, name] : views)
+        {
+            if (view == KWExtraPanel::midiLearnPanel)
+                manager.setMidiLearnActive (true, true);
+            else
+                manager.setCurrenExtraPanel (view);
+
+            juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true); // where the slides end
+            const auto problems = textfit::findUnreadableTexts (textfit::recordGlyphs (*editor), size.squeezingCounts);
+            EXPECT_TRUE (problems.isEmpty()) << size.width << " x " << size.height << ", " << name << ":\n"
+                                             << problems.joinIntoString ("\n");
+
+            if (view == KWExtraPanel::midiLearnPanel)
+                manager.setMidiLearnActive (false, true);
+        }
+    }
 }
