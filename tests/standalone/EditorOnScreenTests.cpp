@@ -34,7 +34,7 @@ struct EditorOnScreen : ::testing::Test
         {
             peer().grabFocus();
             return peer().isFocused();
-        }));
+        })) << "the window never took the keyboard focus";
     }
 
     juce::ComponentPeer& peer() { return *editor->getPeer(); }
@@ -75,6 +75,15 @@ struct EditorOnScreen : ::testing::Test
         ASSERT_TRUE (runMessageLoopUntil ([done] { return *done; }));
     }
 
+    /** Where the keys go, for the messages of failed expectations. */
+    juce::String focusReport()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return juce::String ("the window ") + (peer().isFocused() ? "has" : "does not have") + " the keyboard focus; "
+             + (focused == nullptr ? juce::String ("no component has it")
+                                   : "it goes to a " + juce::String (typeid (*focused).name()) + " named \"" + focused->getName() + "\"");
+    }
+
     bool sliding() const
     {
         auto& animator = juce::Desktop::getInstance().getAnimator();
@@ -102,7 +111,7 @@ TEST_F (EditorOnScreen, ATempoTypedAfterClickingTheTempoGoesToItsField)
     ASSERT_TRUE (runMessageLoopUntil ([&]
     {
         return manager.currentExtraPanel.load() == KWExtraPanel::tempoPanel && ! sliding() && field.hasKeyboardFocus (false);
-    }));
+    })) << focusReport();
     EXPECT_EQ (field.getText(), "120");
 
     type ("140");
@@ -119,7 +128,7 @@ TEST_F (EditorOnScreen, ATempoTypedAfterClickingTheTempoGoesToItsField)
     press (juce::KeyPress::returnKey);
     press (juce::KeyPress::spaceKey);
     EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
-    EXPECT_FALSE (editor->headerPanel.infoButton->hasKeyboardFocus (false));
+    EXPECT_FALSE (editor->headerPanel.infoButton->hasKeyboardFocus (false)) << focusReport();
 }
 
 TEST_F (EditorOnScreen, ThePresetNameKeepsTheKeyboardThroughTheAlert)
@@ -127,12 +136,12 @@ TEST_F (EditorOnScreen, ThePresetNameKeepsTheKeyboardThroughTheAlert)
     manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
     auto& name = *editor->presetsPanel.nameEditor;
     auto& alert = *editor->presetsPanel.alertWindow;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding() && name.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding() && name.hasKeyboardFocus (false); })) << focusReport();
 
     type ("two words");
     press (juce::KeyPress::returnKey);
     ASSERT_TRUE (alert.isVisible());
-    EXPECT_TRUE (name.hasKeyboardFocus (false));
+    EXPECT_TRUE (name.hasKeyboardFocus (false)) << focusReport();
 
     // Mending the name goes on where it was, and hides the alert.
     press (juce::KeyPress::backspaceKey);
