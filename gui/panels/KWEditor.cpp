@@ -43,9 +43,10 @@ KWEditor::KWEditor (KWProcessor& p)
     openEditors().add (this);
 
     // The window itself holds the keyboard focus that an overlay loses when it slides away or
-    // is hidden, so that Return or Space then press nothing. Otherwise the toolkit hands the
-    // focus to the first control that takes it: the invisible click area over the logo, which
-    // they would press, opening the about overlay.
+    // is hidden, so that Return and Space then press no control (Space stays the standalone
+    // program's play shortcut). Otherwise the toolkit hands the focus to the first control that
+    // takes it: the invisible click area over the logo, which they would press, opening the
+    // about overlay.
     setWantsKeyboardFocus (true);
 
     restoreWindowSize();

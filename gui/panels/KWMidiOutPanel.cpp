@@ -167,8 +167,9 @@ void KWMidiOutPanel::resized()
         const int m = percentOf (W, 16.0f);
         RowPlacer row { m, y, juce::jmax (0, juce::jmin (percentOf (H, 7.1f), H - y)), W - m };
 
-        // Three labels are wider than their words need at the display font, taken from the gaps
-        // beside them, so no label has to be drawn smaller than the others in a 4:3 window.
+        // "MIDI CHANNEL OUT", "OFF" and (below) "CC RANGE" need more room at the display font:
+        // their labels are widened into the gaps beside them, so that in a 4:3 window none of
+        // the labels has to be drawn smaller than the others.
         row.place (&channelLabel1, percentOf (W, 15.0f));
         row.place (nullptr, percentOf (W, 5.0f));
         row.place (&onLabel1, percentOf (W, 3.6f));

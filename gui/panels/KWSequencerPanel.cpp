@@ -549,7 +549,10 @@ void KWSequencerPanel::resized()
     const int valueWidth = juce::jmax (nameWidth - 2 * t, 0);
 
     // One size for the four labels, at which the name and the widest value fit their boxes.
-    const auto textWidth = [] (const juce::Label& label, int width) { return (float) (width - label.getBorderSize().getLeftAndRight()); };
+    const auto textWidth = [] (const juce::Label& label, int width)
+    {
+        return (float) (width - label.getBorderSize().getLeftAndRight());
+    };
     auto labelFont = getCustomFont ((float) H * 0.023f, 0.1f);
     labelFont = fontFittingWidth (labelFont, shuffleNameLabel.getText(), textWidth (shuffleNameLabel, nameWidth));
     labelFont = fontFittingWidth (labelFont, percentText (1.0), textWidth (shuffleValueLabel, valueWidth));
