@@ -43,6 +43,13 @@ KWEditor::KWEditor (KWProcessor& p)
     juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
     openEditors().add (this);
 
+    // The window itself holds the keyboard focus that an overlay loses when it slides away or
+    // is hidden, so that Return and Space then press no control (Space stays the standalone
+    // program's play shortcut). Otherwise the toolkit hands the focus to the first control that
+    // takes it: the invisible click area over the logo, which they would press, opening the
+    // about overlay.
+    setWantsKeyboardFocus (true);
+
     restoreWindowSize();
 
     addComponentListener (this);
@@ -89,6 +96,7 @@ KWEditor::KWEditor (KWProcessor& p)
 
     // The manager keeps the overlay across editors: one left open in a closed editor closes here.
     manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    showOverlayStateOnButtons();
 
     // The sequencers are the model's already: reloading them from the tree would drop what
     // the tree does not hold yet (density edits reach it with the next save).
@@ -127,6 +135,11 @@ KWEditor::~KWEditor()
     cancelPendingUpdate();
     removeComponentListener (this);
     manager.removeListener (this);
+
+    // Learn mode lives in the model, which outlives the editor: left on, it would take every
+    // controller that comes in as one to learn, with no window to show it or to end it.
+    if (manager.midiLearnActive.load())
+        manager.setMidiLearnActive (false, true);
 
     animator().cancelAnimation (this, false);
     cancelOwnOverlayAnimations();
@@ -298,7 +311,8 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
         sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
     }
 
-    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    if (! finishingCollapse)
+        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 }
 
 void KWEditor::componentVisibilityChanged (juce::Component&)
@@ -314,6 +328,11 @@ void KWEditor::resized()
 {
     const int W = getWidth();
     const int H = getHeight();
+
+    // A slide begun at the old size would carry its overlay to where the old size had it, into
+    // the middle of a larger window. It ends first (shown, should it slide under a proxy), then
+    // the overlay is parked for this size.
+    cancelOwnOverlayAnimations (true);
 
     maskButton.setBounds (0, percentOf (H, 8.0f), W, juce::jmax (0, H - percentOf (H, 8.0f)));
 
@@ -420,17 +439,21 @@ void KWEditor::animateComponentTo (juce::Component& c, juce::Rectangle<int> targ
     animator().animateComponent (&c, target, 1.0f, slideMs, useProxy && haveDisplay, 0.0, 0.0);
 }
 
-void KWEditor::cancelOwnOverlayAnimations()
+void KWEditor::cancelOwnOverlayAnimations (bool moveToTargets)
 {
     for (auto* c : std::initializer_list<juce::Component*> { &infoPanel, &tempoPanel, &presetsPanel, &settingsPanel })
-        animator().cancelAnimation (c, false);
+        animator().cancelAnimation (c, moveToTargets);
 }
 
 void KWEditor::extraPanelChanged (KWExtraPanel p)
 {
-    // Ending a collapse in progress resizes the editor, which closes the overlay through a
-    // nested call of this function; the overlay shown must stay the one the manager records.
-    animator().cancelAnimation (this, true);
+    // An overlay chosen while the window collapses (a click during the 150 ms) opens at the
+    // size the collapse was heading for: the collapse ends at once, and that last resize does
+    // not close the overlay as a resize by the user would.
+    {
+        const juce::ScopedValueSetter<bool> finishing (finishingCollapse, true);
+        animator().cancelAnimation (this, true);
+    }
 
     if (manager.currentExtraPanel.load() != p)
         return;
@@ -493,6 +516,33 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
             midiOutPanel.outActive2Changed (manager.midiOut.outActive2.load());
             break;
     }
+
+    showOverlayStateOnButtons();
+}
+
+void KWEditor::midiLearnActiveChanged (bool)
+{
+    showOverlayStateOnButtons();
+}
+
+void KWEditor::showOverlayStateOnButtons()
+{
+    const auto shown = manager.currentExtraPanel.load();
+
+    const std::pair<juce::Button*, KWExtraPanel> buttons[] = {
+        { headerPanel.infoButton.get(), KWExtraPanel::infoPanel },
+        { headerPanel.saveButton.get(), KWExtraPanel::presetsPanel },
+        { headerPanel.settingsButton.get(), KWExtraPanel::settingsPanel },
+        { &sequencerPanel.factoryPresetsButton, KWExtraPanel::factoryPresetsPanel },
+        { &sequencerPanel.midiOutButton, KWExtraPanel::midiOutPanel },
+    };
+
+    for (const auto& [button, panel] : buttons)
+        button->setToggleState (shown == panel, juce::dontSendNotification);
+
+    // Learn mode outlasts its overlay (another overlay, a resize): LEARN shows the mode, so that
+    // one click on it always ends it.
+    headerPanel.learnButton->setToggleState (manager.midiLearnActive.load(), juce::dontSendNotification);
 }
 
 void KWEditor::hideOtherOverlays (KWExtraPanel keep)
@@ -501,10 +551,7 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
     glassReflection.setVisible (true);
 
     if (keep != KWExtraPanel::infoPanel)
-    {
-        headerPanel.infoButton->setToggleState (false, juce::dontSendNotification);
         animateComponentTo (infoPanel, infoPanelBounds.withY (-infoPanelBounds.getHeight()), true);
-    }
 
     // The plug-ins open the tempo overlay only when told to from outside the header (whose
     // tempo controls take no clicks there), but once open it must close like every other.
@@ -512,34 +559,19 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
         animateComponentTo (tempoPanel, tempoPanelBounds.withY (-tempoPanelBounds.getHeight()), true);
 
     if (keep != KWExtraPanel::presetsPanel)
-    {
-        headerPanel.saveButton->setToggleState (false, juce::dontSendNotification);
         animateComponentTo (presetsPanel, presetsPanelBounds.withX (W), true);
-    }
 
     if (keep != KWExtraPanel::settingsPanel)
-    {
-        headerPanel.settingsButton->setToggleState (false, juce::dontSendNotification);
         animateComponentTo (settingsPanel, settingsPanelBounds.withX (W), true);
-    }
 
     if (keep != KWExtraPanel::factoryPresetsPanel)
-    {
         factoryPresetsPanel.setVisible (false);
-        sequencerPanel.factoryPresetsButton.setToggleState (false, juce::dontSendNotification);
-    }
 
     if (keep != KWExtraPanel::midiOutPanel)
-    {
         midiOutPanel.setVisible (false);
-        sequencerPanel.midiOutButton.setToggleState (false, juce::dontSendNotification);
-    }
 
     if (keep != KWExtraPanel::midiLearnPanel)
-    {
         midiMappingPanel.setVisible (false);
-        headerPanel.learnButton->setToggleState (false, juce::dontSendNotification);
-    }
 }
 
 void KWEditor::collapseStateChanged()

@@ -45,6 +45,8 @@ public:
     void extraPanelChanged (KWExtraPanel p) override;
     /** Toggles between 1024 x 768 and 820 x 615. */
     void collapseStateChanged() override;
+    /** Keeps the LEARN button in step with learn mode. */
+    void midiLearnActiveChanged (bool active) override;
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
@@ -91,9 +93,13 @@ private:
     /** Moves c to target in 150 ms (final alpha 1, speeds 0), through a snapshot when useProxy. */
     static void animateComponentTo (juce::Component& c, juce::Rectangle<int> target, bool useProxy);
 
-    /** Ends the slides of this editor's own overlays where they stand; the desktop's animator
-        is shared with every other editor of the process, whose slides go on. */
-    void cancelOwnOverlayAnimations();
+    /** Ends the slides of this editor's own overlays where they stand, or at their targets; the
+        desktop's animator is shared with every other editor of the process, whose slides go on. */
+    void cancelOwnOverlayAnimations (bool moveToTargets = false);
+
+    /** Lights the button of the overlay shown and LEARN while learn mode is on, and only those,
+        whatever opened or closed them: a click, a MIDI controller, a resize. */
+    void showOverlayStateOnButtons();
 
     /** Connects the thirteen controls to their parameters, or, without attach, only shows the
         parameters' values in them, telling nobody. */
@@ -113,6 +119,9 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> quantizationAttachment;
+
+    /** Set while a collapse in progress is brought to its end so that an overlay can open. */
+    bool finishingCollapse = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWEditor)
 };
