@@ -93,13 +93,21 @@ bool KWStateWatcher::modelChangedSinceLastLook()
     seenModelChanged = false;
     auto& manager = processor.manager;
     auto volume = seenModel.getChild (0), first = seenModel.getChild (1), second = seenModel.getChild (2);
-    auto midiOut = seenModel.getChild (3), midiLearn = seenModel.getChild (4);
+    auto midiOut = seenModel.getChild (3), midiLearn = seenModel.getChild (4), size = seenModel.getChild (5);
 
     manager.volume->saveState (volume);
     processor.firstSequencer.saveState (first, true);
     processor.secondSequencer.saveState (second, true);
     manager.midiOut.saveState (midiOut);
     manager.midiLearnManager.saveState (midiLearn);
+
+    // The editor's size by what is stored, not by how often it was written: a host sizes a new
+    // view a few times before it settles, often back where it started.
+    const auto stored = processor.valueTreeState.state.getChildWithName (KWIdentifiers::windowsSize);
+
+    for (const auto* key : { &KWIdentifiers::windowsWidth, &KWIdentifiers::windowsHeight })
+        size.setProperty (*key, stored.getProperty (*key), nullptr);
+
     return seenModelChanged;
 }
 
@@ -145,11 +153,16 @@ void KWStateWatcher::noteTreeChange (const juce::ValueTree& tree, const juce::Va
     if (tree == seenModel || tree.isAChildOf (seenModel))
         return;
 
-    // Parameter values reach the host as parameters.
+    // Parameter values reach the host as parameters, and a save from the published copy takes
+    // their current values.
     if (tree.hasType (parameterChildType) || child.hasType (parameterChildType))
         return;
 
     treeChanged = true;
+
+    // The editor's size is compared by value (see modelChangedSinceLastLook).
+    if (tree.hasType (KWIdentifiers::windowsSize) || child.hasType (KWIdentifiers::windowsSize))
+        return;
 
     if (quietDepth == 0)
         userChangedTree = true;

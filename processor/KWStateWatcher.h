@@ -114,9 +114,9 @@ private:
     KWProcessor& processor;
 
     /** The model as last seen, in the form the state saves it, one child per part: the mix
-        settings, each sequence, the MIDI outputs and the MIDI-learn map. */
+        settings, each sequence, the MIDI outputs, the MIDI-learn map and the editor's size. */
     juce::ValueTree seenModel;
-    static constexpr int numModelParts = 5;
+    static constexpr int numModelParts = 6;
     bool seenModelChanged = false;
 
     /** Scopes open on the model thread, and whether one of them takes the model as seen. */

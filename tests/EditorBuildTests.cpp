@@ -199,6 +199,28 @@ TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
             EXPECT_FLOAT_EQ ((float) editor.sequencerPanel.smootherSlider.getValue(), 0.3f);
             EXPECT_FALSE (editor.sequencerPanel.stereoMonoButton.getToggleState());
             EXPECT_EQ (editor.sequencerPanel.quantizationBox.getSelectedItemIndex(), 2);
+
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ (editor.controlPanel.complexityComponent.buttons[(size_t) i]->getToggleState(), i == 2) << "complexity " << i;
+
+            // A host shows, hides and sizes a view a few times before it settles where it began.
+            const auto hostHandlesTheView = [&]
+            {
+                for (auto& e : editors)
+                {
+                    e->setVisible (false);
+                    e->setVisible (true);
+                    e->setSize (1000, 750);
+                    e->setSize (1024, 768);
+                }
+            };
+
+            if (c.onHostThread)
+                onHostThread (hostHandlesTheView);
+            else
+                hostHandlesTheView();
+
+            runPendingMessages();
         }
 
         if (c.onHostThread)

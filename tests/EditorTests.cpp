@@ -136,7 +136,8 @@ TEST (Editor, CollapseTogglesBetweenTheTwoSizes)
         processor.manager.setCollapseState();
         ASSERT_TRUE (slidesFinished (*editor));
         EXPECT_EQ (editor->getLocalBounds(), to);
-        EXPECT_EQ ((int) sizeTree (processor)[ids::windowsWidth], to.getWidth());
+        // The size the next editor opens at: a state that held none stores the default as none.
+        EXPECT_EQ ((int) sizeTree (processor).getProperty (ids::windowsWidth, 1024), to.getWidth());
     }
 }
 

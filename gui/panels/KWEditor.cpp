@@ -4,6 +4,7 @@
 #include "KWProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -127,6 +128,13 @@ void KWEditor::attachControls()
 void KWEditor::handleAsyncUpdate()
 {
     const KWStateWatcher::QuietScope attaching (processor.stateWatcher, true);
+
+    // The controls go back to where they started, so that attaching tells the panels of every
+    // value that differs (the complexity icons, say, follow their slider's notifications) just
+    // as it does for an editor built on the message thread.
+    for (auto& restore : std::exchange (startValues, {}))
+        restore();
+
     attachControls();
 }
 
@@ -185,6 +193,7 @@ void KWEditor::createAttachments (bool attach)
 
         if (! attach)
         {
+            startValues.push_back ([&slider, v = slider.getValue()] { slider.setValue (v, juce::dontSendNotification); });
             slider.setValue (plainValue (id), juce::dontSendNotification);
             return;
         }
@@ -203,6 +212,7 @@ void KWEditor::createAttachments (bool attach)
 
         if (! attach)
         {
+            startValues.push_back ([&button, on = button.getToggleState()] { button.setToggleState (on, juce::dontSendNotification); });
             button.setToggleState (plainValue (id) >= 0.5f, juce::dontSendNotification);
             return;
         }
@@ -224,10 +234,15 @@ void KWEditor::createAttachments (bool attach)
         auto& box = sequencerPanel.quantizationBox;
 
         if (attach)
+        {
             quantizationAttachment = std::make_unique<APVTS::ComboBoxAttachment> (parameters, ids::qunatizationAtt, box);
+        }
         else
+        {
+            startValues.push_back ([&box, i = box.getSelectedItemIndex()] { box.setSelectedItemIndex (i, juce::dontSendNotification); });
             box.setSelectedItemIndex (juce::roundToInt (quantization->getValue() * (float) (box.getNumItems() - 1)),
                                       juce::dontSendNotification);
+        }
     }
 
     attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton, true);
@@ -283,7 +298,9 @@ void KWEditor::restoreWindowSize()
         return std::isfinite (v) ? (int) juce::jlimit (-1.0e6, 1.0e6, v) : 0;
     };
 
-    if (sizeTree.hasProperty (KWIdentifiers::windowsWidth))
+    openedWithStoredSize = sizeTree.hasProperty (KWIdentifiers::windowsWidth);
+
+    if (openedWithStoredSize)
     {
         width = storedSize (KWIdentifiers::windowsWidth);
         height = storedSize (KWIdentifiers::windowsHeight);
@@ -300,11 +317,17 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
     if (&c != this || ! wasResized)
         return;
 
-    // A state that stores no size opens at the default one: the default size needs no child.
+    // A state that stores no size opens at the default one, so the default size needs no
+    // child there: a host that sizes a new view a few times before it settles back where it
+    // began leaves such a state as it was.
     auto& root = processor.valueTreeState.state;
-    const bool stored = root.getChildWithName (KWIdentifiers::windowsSize).isValid();
+    const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
 
-    if (stored || getWidth() != defaultWidth || getHeight() != defaultHeight)
+    if (isDefault && ! openedWithStoredSize)
+    {
+        root.removeChild (root.getChildWithName (KWIdentifiers::windowsSize), nullptr);
+    }
+    else
     {
         auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
         sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);

@@ -19,6 +19,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -119,6 +120,13 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> quantizationAttachment;
+
+    /** Whether the state held a size when the editor opened (see componentMovedOrResized). */
+    bool openedWithStoredSize = false;
+
+    /** Puts back the values the controls had before the parameters were shown in them silently,
+        while the attachments wait for the message thread. */
+    std::vector<std::function<void()>> startValues;
 
     /** Set while a collapse in progress is brought to its end so that an overlay can open. */
     bool finishingCollapse = false;
