@@ -105,8 +105,9 @@ bool KWStateWatcher::modelChangedSinceLastLook()
     // view a few times before it settles, often back where it started.
     const auto stored = processor.valueTreeState.state.getChildWithName (KWIdentifiers::windowsSize);
 
+    // As numbers: a restored tree holds its values as text, the editor writes numbers.
     for (const auto* key : { &KWIdentifiers::windowsWidth, &KWIdentifiers::windowsHeight })
-        size.setProperty (*key, stored.getProperty (*key), nullptr);
+        size.setProperty (*key, stored.hasProperty (*key) ? juce::var ((int) stored[*key]) : juce::var(), nullptr);
 
     return seenModelChanged;
 }

@@ -140,14 +140,15 @@ void runPendingMessages()
 
 TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
 {
-    struct Case { const char* name; bool onHostThread; bool runMessagesWhileOpen; int instances; };
+    struct Case { const char* name; bool onHostThread; bool runMessagesWhileOpen; int instances; bool restoredWithASize; };
     const Case cases[] = {
-        { "message thread", false, false, 1 },
-        { "message thread, open a while", false, true, 1 },
-        { "host thread, dropped at once", true, false, 1 },
-        { "host thread, open a while", true, true, 1 },
-        { "host thread, two instances", true, true, 2 },
-        { "message thread, two instances", false, true, 2 },
+        { "message thread", false, false, 1, false },
+        { "message thread, open a while", false, true, 1, false },
+        { "host thread, dropped at once", true, false, 1, false },
+        { "host thread, open a while", true, true, 1, false },
+        { "host thread, a project that stores the size", true, true, 1, true },
+        { "host thread, two instances", true, true, 2, false },
+        { "message thread, two instances", false, true, 2, true },
     };
 
     PresetsTestFolder temp;
@@ -164,6 +165,19 @@ TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
         {
             processors.push_back (std::make_unique<KWProcessor>());
             moveEverythingAwayFromTheDefaults (*processors.back());
+
+            if (c.restoredWithASize)
+            {
+                // As a project holds it: every value as text.
+                auto& p = *processors.back();
+                auto size = p.valueTreeState.state.getOrCreateChildWithName (ids::windowsSize, nullptr);
+                size.setProperty (ids::windowsWidth, 1024, nullptr);
+                size.setProperty (ids::windowsHeight, 768, nullptr);
+                juce::MemoryBlock chunk;
+                p.getStateInformation (chunk);
+                StateTestUtilities::loadChunk (p, chunk);
+                p.undoManager.clearUndoHistory();
+            }
             before.emplace_back (*processors.back());
             notifications.push_back (std::make_unique<HostNotifications>());
             processors.back()->addListener (notifications.back().get());
@@ -206,12 +220,20 @@ TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
             // A host shows, hides and sizes a view a few times before it settles where it began.
             const auto hostHandlesTheView = [&]
             {
-                for (auto& e : editors)
+                for (size_t i = 0; i < editors.size(); ++i)
                 {
+                    auto& e = editors[i];
                     e->setVisible (false);
                     e->setVisible (true);
+
+                    // A size no editor opens at, looked at before the view settles.
+                    e->setSize (1, 1);
+                    processors[i]->stateWatcher.checkForChanges();
+
+                    // Sized away and back between two looks.
                     e->setSize (1000, 750);
                     e->setSize (1024, 768);
+                    processors[i]->stateWatcher.checkForChanges();
                 }
             };
 

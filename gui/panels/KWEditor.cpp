@@ -308,13 +308,21 @@ void KWEditor::restoreWindowSize()
 
     setSize (width, height);
     setResizable (false, true);
-    setResizeLimits (256, 144, 4096, 2304);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
 }
 
 void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
 {
     if (&c != this || ! wasResized)
+        return;
+
+    if (! finishingCollapse)
+        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+
+    // Hosts pass a view through sizes it could never open at (a new one at 1 x 1, say) before
+    // it settles: only a size within the limits is one to open at next time.
+    if (getWidth() < minWidth || getHeight() < minHeight || getWidth() > maxWidth || getHeight() > maxHeight)
         return;
 
     // A state that stores no size opens at the default one, so the default size needs no
@@ -333,9 +341,6 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
         sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
         sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
     }
-
-    if (! finishingCollapse)
-        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 }
 
 void KWEditor::componentVisibilityChanged (juce::Component&)

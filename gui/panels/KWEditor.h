@@ -61,6 +61,9 @@ public:
     static constexpr int defaultWidth = 1024, defaultHeight = 768;
     static constexpr int collapsedWidth = 820, collapsedHeight = 615;
 
+    /** The sizes a user can give the window. */
+    static constexpr int minWidth = 256, minHeight = 144, maxWidth = 4096, maxHeight = 2304;
+
     /** Fills r as a pill fading from 0xff1b1c1f at the top to a fifth of its opacity at the bottom. */
     static void drawFadedPill (juce::Graphics&, juce::Rectangle<int> r);
 
