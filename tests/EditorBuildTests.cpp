@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostNotifications.h"
 #include "KWEditor.h"
 #include "KWProcessor.h"
 #include "PresetsTestFolder.h"
@@ -16,20 +17,6 @@
 namespace
 {
 namespace ids = KWIdentifiers;
-
-/** Counts what the processor tells its host of changes to its own state. */
-struct HostNotifications : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++nonParameterStateChanges;
-    }
-
-    std::atomic<int> nonParameterStateChanges { 0 };
-};
 
 /** Every parameter and a few model values away from the controls' own start values. */
 void moveEverythingAwayFromTheDefaults (KWProcessor& processor)
@@ -126,16 +113,6 @@ void onHostThread (const std::function<void()>& work)
     host.join();
 }
 
-/** Runs what the message thread has waiting, and what that posts in turn. */
-void runPendingMessages()
-{
-    for (int round = 0; round < 3; ++round)
-    {
-        std::atomic<bool> reached { false };
-        juce::MessageManager::callAsync ([&] { reached = true; });
-        ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return reached.load(); }));
-    }
-}
 } // namespace
 
 TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
@@ -179,8 +156,7 @@ TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
                 p.undoManager.clearUndoHistory();
             }
             before.emplace_back (*processors.back());
-            notifications.push_back (std::make_unique<HostNotifications>());
-            processors.back()->addListener (notifications.back().get());
+            notifications.push_back (std::make_unique<HostNotifications> (*processors.back()));
         }
 
         std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors (processors.size());
@@ -204,7 +180,7 @@ TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
 
         if (c.runMessagesWhileOpen)
         {
-            runPendingMessages();
+            ASSERT_TRUE (testing_support::runPendingMessages());
 
             // The controls show the host's parameters.
             auto& editor = dynamic_cast<KWEditor&> (*editors.front());
@@ -242,7 +218,7 @@ TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
             else
                 hostHandlesTheView();
 
-            runPendingMessages();
+            ASSERT_TRUE (testing_support::runPendingMessages());
         }
 
         if (c.onHostThread)
@@ -253,14 +229,13 @@ TEST (EditorBuild, ChangesNoParameterNoStateAndNoUndoStep)
         for (size_t i = 0; i < processors.size(); ++i)
             EXPECT_EQ (Observed (*processors[i]).differencesFrom (before[i]), "") << "instance " << i;
 
-        runPendingMessages();
+        ASSERT_TRUE (testing_support::runPendingMessages());
 
         for (size_t i = 0; i < processors.size(); ++i)
         {
             EXPECT_EQ (Observed (*processors[i]).differencesFrom (before[i]), "") << "instance " << i << ", messages run";
             processors[i]->stateWatcher.checkForChanges();
-            EXPECT_EQ (notifications[i]->nonParameterStateChanges.load(), 0) << "instance " << i;
-            processors[i]->removeListener (notifications[i].get());
+            EXPECT_EQ (notifications[i]->count.load(), 0) << "instance " << i;
         }
     }
 }

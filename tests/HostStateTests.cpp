@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostNotifications.h"
 #include "KWEditor.h"
 #include "KWProcessor.h"
 #include "PresetsTestFolder.h"
@@ -20,24 +21,6 @@ namespace
 {
 namespace ids = KWIdentifiers;
 using StateTestUtilities::chunkText;
-
-/** Counts what the processor tells its host of changes to its own state. */
-struct HostNotifications : juce::AudioProcessorListener
-{
-    explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostNotifications() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-
-    juce::AudioProcessor& processor;
-    std::atomic<int> count { 0 };
-};
 
 /** Runs work on a host thread while the message thread waits for that thread without running
     its loop, as a host's UI thread waits for its worker. Returns whether the work ended within
@@ -100,15 +83,6 @@ juce::MemoryBlock distinctChunk (float level)
     return save (source);
 }
 
-void runPendingMessages()
-{
-    for (int round = 0; round < 3; ++round)
-    {
-        std::atomic<bool> reached { false };
-        juce::MessageManager::callAsync ([&] { reached = true; });
-        ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return reached.load(); }));
-    }
-}
 } // namespace
 
 //==============================================================================
@@ -173,7 +147,7 @@ TEST (HostStateCalls, TheLastRestoreWins)
             processor.setStateInformation (second.getData(), (int) second.getSize());
         }));
 
-        runPendingMessages();
+        ASSERT_TRUE (testing_support::runPendingMessages());
         EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.5f);
         EXPECT_EQ (chunkText (save (processor)), chunkText (second));
     }
@@ -184,7 +158,7 @@ TEST (HostStateCalls, TheLastRestoreWins)
         ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { processor.setStateInformation (first.getData(), (int) first.getSize()); }));
         processor.setStateInformation (second.getData(), (int) second.getSize());
 
-        runPendingMessages();
+        ASSERT_TRUE (testing_support::runPendingMessages());
         EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.5f);
         EXPECT_EQ (chunkText (save (processor)), chunkText (second));
     }
@@ -203,7 +177,7 @@ TEST (HostStateCalls, ARefusedChunkWhileTheMessageThreadWaitsChangesNothing)
         processor.getStateInformation (saved);
     }));
 
-    runPendingMessages();
+    ASSERT_TRUE (testing_support::runPendingMessages());
     EXPECT_EQ (chunkText (saved), chunkText (before));
     EXPECT_EQ (chunkText (save (processor)), chunkText (before));
 }
@@ -289,13 +263,13 @@ TEST (HostNotification, EveryChangeBeyondTheParametersMarksTheProjectModified)
             c.prepare (processor);
 
         save (processor);
-        runPendingMessages();
+        ASSERT_TRUE (testing_support::runPendingMessages());
         host.count = 0;
         c.change (processor);
 
         // Once, on the watcher's own timer.
         EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return host.count.load() > 0; })) << c.name;
-        runPendingMessages();
+        ASSERT_TRUE (testing_support::runPendingMessages());
         processor.stateWatcher.checkForChanges();
         EXPECT_EQ (host.count.load(), 1) << c.name;
     }
@@ -335,7 +309,7 @@ TEST (HostNotification, RestoresSavesAndParametersAreNoChangeOfThePluginsOwn)
     for (const auto& [name, action] : cases)
     {
         action();
-        runPendingMessages();
+        ASSERT_TRUE (testing_support::runPendingMessages());
         testing_support::runMessageLoopUntil ([&] { return ! processor.stateWatcher.isRestorePending(); });
         processor.stateWatcher.checkForChanges();
         EXPECT_EQ (host.count.load(), 0) << name;

@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // The toolkit's own runDispatchLoopUntil exists only when modal loops are permitted, which a
 // plug-in should not enable; its Linux loop is this one function.
@@ -36,5 +38,21 @@ inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutM
             juce::Thread::sleep (1);
 
     return done();
+}
+
+/** Runs what the message thread has waiting, and what that posts in turn (three rounds);
+    returns false if a round did not come round within the deadline. */
+inline bool runPendingMessages()
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+
+        if (! runMessageLoopUntil ([&] { return reached->load(); }))
+            return false;
+    }
+
+    return true;
 }
 } // namespace testing_support

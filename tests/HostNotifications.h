@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** Counts what a processor tells its host of changes to its own state (as the VST3 wrapper
+    passes them on to the host's "modified" flag), from construction to destruction. */
+struct HostNotifications : juce::AudioProcessorListener
+{
+    explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostNotifications() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> count { 0 };
+};
