@@ -321,8 +321,10 @@ void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
     }
 
-    // A restore that a host thread could not apply at once comes before this save.
+    // A restore that a host thread could not apply at once comes before this save, and so do
+    // the host's news of what the user changed just before it.
     applyPendingRestore();
+    stateWatcher.checkForChanges();
 
     juce::ValueTree state;
 
@@ -368,8 +370,10 @@ void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
-    // This restore comes after any that still waits.
+    // This restore comes after any that still waits; what the user changed before it reaches
+    // the host before it.
     stateWatcher.takePendingRestore();
+    stateWatcher.checkForChanges();
     restoreNow (restored);
     stateWatcher.hostTookState();
 }
@@ -384,8 +388,18 @@ void KWProcessor::applyPendingRestore()
 
 void KWProcessor::restoreNow (juce::ValueTree restored)
 {
-    // What a restore changes is not the user's; the model as restored is published at the end.
-    const KWStateWatcher::QuietScope restoring (stateWatcher, true);
+    {
+        // What a restore changes is not the user's.
+        const KWStateWatcher::QuietScope restoring (stateWatcher, true);
+        restoreModel (restored);
+    }
+
+    // A save that cannot reach the model thread returns it from now on.
+    stateWatcher.publishCurrent();
+}
+
+void KWProcessor::restoreModel (juce::ValueTree restored)
+{
 
     // A parameter setter that saves the state while the new tree goes in would write the old
     // pattern over the restored one; the model takes the parameters once it is loaded.

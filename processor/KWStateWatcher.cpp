@@ -42,9 +42,11 @@ KWStateWatcher::~KWStateWatcher()
 KWStateWatcher::QuietScope::QuietScope (KWStateWatcher& watcherToUse, bool takeAsSeen)
     : watcher (watcherToUse)
 {
-    // What the user changed just before still reaches the host.
+    // What the user changed just before still reaches the host, at the next tick. Only looked
+    // at here: a scope may open inside the toolkit's parameter callbacks, which hold locks
+    // that copying the state would take in the other order.
     if (watcher.quietDepth == 0)
-        watcher.checkForChanges();
+        watcher.lookForUserChanges();
 
     ++watcher.quietDepth;
     watcher.takeAsSeenWhenQuiet = watcher.takeAsSeenWhenQuiet || takeAsSeen;
@@ -65,18 +67,22 @@ void KWStateWatcher::timerCallback()
     checkForChanges();
 }
 
+void KWStateWatcher::lookForUserChanges()
+{
+    userChangePending = modelChangedSinceLastLook() || userChangedTree || userChangePending;
+    userChangedTree = false;
+}
+
 void KWStateWatcher::checkForChanges()
 {
     // A restore that waits for the model thread is applied first; until then it is the state.
     if (quietDepth > 0 || isRestorePending())
         return;
 
-    const bool userChanged = modelChangedSinceLastLook() || userChangedTree;
-    const bool anyChange = userChanged || treeChanged;
-    userChangedTree = false;
-    treeChanged = false;
+    lookForUserChanges();
+    const bool userChanged = std::exchange (userChangePending, false);
 
-    if (anyChange)
+    if (userChanged || std::exchange (treeChanged, false))
         publishCurrent();
 
     // Once told, the host stays told until it saves: a drag or a running pass is one change.
@@ -114,10 +120,10 @@ bool KWStateWatcher::modelChangedSinceLastLook()
 
 void KWStateWatcher::takeAsSeen()
 {
+    // Published at the next tick (a restore publishes at once itself).
     modelChangedSinceLastLook();
     userChangedTree = false;
-    treeChanged = false;
-    publishCurrent();
+    treeChanged = true;
 }
 
 //==============================================================================

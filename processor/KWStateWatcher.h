@@ -44,9 +44,11 @@ public:
 
     /** While one exists, changes to the state tree are not the user's. With takeAsSeen, the
         model as it stands when the outermost scope ends counts as already seen (a restore, an
-        editor being built, a parameter reaching the model), and the state is published then;
-        without it (a save writing the model into the tree) only the tree's changes are passed
-        over. Changes waiting from before the scope are looked at first. Model thread. */
+        editor being built, a parameter reaching the model), and the state is published at the
+        next tick; without it (a save writing the model into the tree) only the tree's changes
+        are passed over. Changes the user made before the scope are looked at first and reach
+        the host at the next tick. It copies nothing and calls no host, so it may open inside
+        the toolkit's parameter callbacks. Model thread. */
     class QuietScope
     {
     public:
@@ -103,6 +105,9 @@ private:
     /** A change of the state tree at tree (or of its child). */
     void noteTreeChange (const juce::ValueTree& tree, const juce::ValueTree& child);
 
+    /** Notes whether the user changed anything since the last look, for the next tick. */
+    void lookForUserChanges();
+
     /** Writes the model into the model copy; returns true when that changed it. */
     bool modelChangedSinceLastLook();
 
@@ -124,6 +129,7 @@ private:
     bool takeAsSeenWhenQuiet = false;
 
     bool userChangedTree = false;
+    bool userChangePending = false;
     bool treeChanged = false;
     std::atomic<bool> hostKnowsOfChanges { false };
 
