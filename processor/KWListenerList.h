@@ -26,6 +26,10 @@
 
     add and remove are made on the message thread, or on the thread that builds or destroys the
     owner while no editor exists; with a queue they wait for a posted walk in progress.
+
+    With a queue, add, remove and a walk on the message thread take the queue's delivery lock,
+    so none of them may be made while holding the processor's callback lock (the lock order is
+    in KWMessageQueue::getDeliveryLock).
 */
 template <typename ListenerType>
 class KWListenerList

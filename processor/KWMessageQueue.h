@@ -80,7 +80,15 @@ public:
     void deliverPending();
 
     /** Held while posted work runs, while records are cancelled and while listener lists that
-        use this queue change. Recursive. */
+        use this queue change or call their listeners. Recursive.
+
+        Lock order: this lock first, the processor's callback lock (the audio callback's) after
+        it, never the other way round. Posted work may take the callback lock (the play head
+        re-times its steps under it), so a thread holding the callback lock must not then take
+        this one unless it holds it already: it announces to listener lists only after letting
+        the callback lock go, or takes this lock before the callback lock (KWParameterBridge's
+        note value on the message thread). Taking the two in both orders lets two threads wait
+        for each other for ever. */
     juce::CriticalSection& getDeliveryLock() const noexcept { return dispatcher->lock; }
 
     /** Posts dropped because the ring was full, since construction. */
