@@ -7,8 +7,6 @@
 #include "KWSequencer.h"
 #include "KWVolume.h"
 
-#include <optional>
-
 namespace
 {
 bool isOn (float value) noexcept { return value >= 0.5f; }
@@ -125,13 +123,6 @@ void KWParameterBridge::applyNoteValue (float value)
     // lock is free or already this thread's (a change made inside the callback), and otherwise
     // to the message thread, which waits for the block with no other lock held. The audio
     // thread, for its part, never waits for a message thread that is re-timing the play head.
-    // On the message thread the sequence announces the change at once, which takes the message
-    // queue's delivery lock; that lock comes before the callback lock, so it is taken first.
-    std::optional<juce::ScopedLock> delivery;
-
-    if (KWMessageQueue::isMessageThread())
-        delivery.emplace (manager.messageQueue.getDeliveryLock());
-
     auto& callbackLock = manager.processor->getCallbackLock();
 
     if (callbackLock.tryEnter())

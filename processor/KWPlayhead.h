@@ -22,7 +22,7 @@ class KWProcessor;
     take the processor's callback lock, so the audio callback never sees a half-updated set of
     lengths. That lock comes after the message queue's delivery lock (see
     KWMessageQueue::getDeliveryLock): they may be called while it is held, and they announce
-    to their listeners (which takes it) only after letting the callback lock go.
+    to their listeners (which may take it) only after letting the callback lock go.
 */
 class KWPlayhead
 {
