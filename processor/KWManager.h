@@ -29,8 +29,8 @@ class KWSequencer;
     Threads, for the whole model: the state tree, its listeners and the undo manager are touched
     by one thread at a time, the model thread (KWMessageQueue::isModelThread): the message thread,
     or a host thread while it holds the message-manager lock, which the processor takes for the
-    whole of every host state call, of construction and of teardown when the host makes them off
-    the message thread. Work that other threads ask for is handed to the message thread: posted in
+    whole of construction and teardown, and of every host state call that gets it in time (see
+    KWProcessor), when the host makes them off the message thread. Work that other threads ask for is handed to the message thread: posted in
     order through the message queue, with user actions handed over so that a full queue cannot
     lose them (KWActionHandOver). The pattern is written under patternLock (see KWPatternLock for
     its rule). The audio thread never waits: it posts lock-free, tries the pattern lock, and

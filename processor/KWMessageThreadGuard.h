@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include <optional>
+#include <memory>
 
 /** Keeps the message thread still while a host thread builds, saves, restores or tears down
     the model.
@@ -17,27 +17,41 @@
     messages, holding none of the model's locks, so nothing it waits on is held by the host
     thread and the two cannot deadlock; posted work runs before the call or after it, never
     during it. On the message thread itself, on a thread that already holds the lock, or when
-    there is no message manager, it does nothing. Never use it on the audio thread. */
+    there is no message manager, it does nothing. Never use it on the audio thread.
+
+    The lock is granted only when the message thread gets round to it. A host whose message
+    thread is its own UI thread may keep that thread waiting for the very thread that asks (a
+    worker saving the project while the UI waits for it), or stop serving the plug-in's messages
+    altogether: the state calls therefore wait a bounded time (tryAcquireFor) and take another
+    way when the lock does not come. */
 class KWMessageThreadGuard
 {
 public:
-    /** Takes the message-manager lock at once when called off the message thread. */
+    /** Does not take the lock: call acquire or tryAcquireFor. */
+    struct Deferred {};
+    explicit KWMessageThreadGuard (Deferred) noexcept {}
+
+    /** Takes the message-manager lock at once when called off the message thread, waiting for
+        it as long as it takes. */
     KWMessageThreadGuard() { acquire(); }
 
-    void acquire()
-    {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    ~KWMessageThreadGuard() { release(); }
 
-        if (lock.has_value() || messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager())
-            return;
+    /** Waits for the lock as long as it takes. */
+    void acquire();
 
-        lock.emplace();
-    }
+    /** Waits for the lock at most the given time. Returns true when the calling thread is now
+        the model thread (it holds the lock, or needs none), false when the message thread did
+        not let go in time; nothing is held then. */
+    bool tryAcquireFor (int milliseconds);
 
-    void release() { lock.reset(); }
+    void release() noexcept;
 
 private:
-    std::optional<juce::MessageManagerLock> lock;
+    /** True where no lock is needed or this thread holds it already. */
+    static bool needsNoLock() noexcept;
+
+    std::unique_ptr<juce::MessageManager::Lock> lock;
 
     JUCE_DECLARE_NON_COPYABLE (KWMessageThreadGuard)
 };

@@ -142,12 +142,20 @@ void KWParameterBridge::applyOnMessageThread (Target target)
     // restore's work is done before the host call returns.
     if (KWMessageQueue::isModelThread())
     {
-        applySettled (target, connections[(size_t) target]->value->load());
+        applyQuietly (target);
         return;
     }
 
     if (! post (target))
         markDropped (target);
+}
+
+void KWParameterBridge::applyQuietly (Target target)
+{
+    // The host already knows of a parameter change: what the model saves because of it is no
+    // news to report as a change of the plug-in's own state.
+    const KWStateWatcher::QuietScope parameterChange (manager.processor->stateWatcher, true);
+    applySettled (target, connections[(size_t) target]->value->load());
 }
 
 bool KWParameterBridge::post (Target target)
@@ -161,7 +169,7 @@ bool KWParameterBridge::post (Target target)
 
         // A restore in progress on another thread applies every parameter when it ends.
         if (holds.load() == 0)
-            applySettled (target, connections[(size_t) target]->value->load());
+            applyQuietly (target);
     });
 
     if (! queued)

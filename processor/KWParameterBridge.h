@@ -125,6 +125,10 @@ private:
         on the message thread. */
     void applyNoteValue (float value);
 
+    /** applySettled with the parameter's current value, on the model thread, as no change of
+        the user's (see KWStateWatcher). */
+    void applyQuietly (Target target);
+
     /** Applies target on the message thread, at once when already there. */
     void applyOnMessageThread (Target target);
 

@@ -110,23 +110,30 @@ KWProcessor::KWProcessor()
       playhead (this),
       firstSequencer (&manager, 0),
       secondSequencer (&manager, 1),
-      volume (manager.volume.get())
+      volume (manager.volume.get()),
+      restoreFlag (manager.messageQueue, [this] { applyPendingRestore(); })
 {
-    // First open: a new tree has no "firstOpenState"; a state the host restores later
-    // replaces all of this.
-    auto& root = valueTreeState.state;
-
-    if (! (bool) root.getProperty (firstOpenState, false))
     {
-        manager.state.loadFactoryPreset (11);
-        root.setProperty (firstOpenState, 1, nullptr);
-        manager.state.saveState();
+        // A new instance's state is nobody's change.
+        const KWStateWatcher::QuietScope building (stateWatcher, true);
+
+        // First open: a new tree has no "firstOpenState"; a state the host restores later
+        // replaces all of this.
+        auto& root = valueTreeState.state;
+
+        if (! (bool) root.getProperty (firstOpenState, false))
+        {
+            manager.state.loadFactoryPreset (11);
+            root.setProperty (firstOpenState, 1, nullptr);
+            manager.state.saveState();
+        }
+
+        // The model starts where the parameters stand, whatever the first open wrote into them.
+        parameterBridge.applyAll();
+
+        undoManager.clearUndoHistory();
     }
 
-    // The model starts where the parameters stand, whatever the first open wrote into them.
-    parameterBridge.applyAll();
-
-    undoManager.clearUndoHistory();
     messageThreadGuard.release();
 }
 
@@ -134,6 +141,9 @@ KWProcessor::~KWProcessor()
 {
     // Released when the guard itself goes, after every other member.
     messageThreadGuard.acquire();
+
+    // A restore that never got to the model thread goes with the instance.
+    stateWatcher.takePendingRestore();
 
     // Work queued from the audio thread (state saves, MIDI-learn actions) reaches into the
     // sequencers, which go before the model hub: drop it while everything is still there.
@@ -300,46 +310,105 @@ juce::AudioProcessorValueTreeState::ParameterLayout KWProcessor::createParameter
 
 void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The whole call is the model thread's: see KWMessageThreadGuard.
-    const KWMessageThreadGuard modelThread;
+    // The model thread's work when this thread can become it in time (see
+    // KWMessageThreadGuard); otherwise the state as last published, which needs no waiting.
+    KWMessageThreadGuard modelThread { KWMessageThreadGuard::Deferred() };
 
-    manager.state.saveState();
+    if (! modelThread.tryAcquireFor (stateCallWaitMs))
+    {
+        stateWatcher.writeLatest (destData);
+        stateWatcher.hostTookState();
+        return;
+    }
 
-    // Parameter changes reach the tree on the value tree state's timer; flushing them here
-    // keeps a change made just before the save (or in a host without a running message
-    // loop) from being lost.
-    if (auto xml = valueTreeState.copyState().createXml())
+    // A restore that a host thread could not apply at once comes before this save.
+    applyPendingRestore();
+
+    juce::ValueTree state;
+
+    {
+        // Saving writes into the tree what the model already holds: no change of the user's.
+        const KWStateWatcher::QuietScope saving (stateWatcher, false);
+        manager.state.saveState();
+
+        // Parameter changes reach the tree on the value tree state's timer; copying flushes
+        // them, so that a change made just before the save (or in a host without a running
+        // message loop) is not lost.
+        state = valueTreeState.copyState();
+    }
+
+    if (auto xml = state.createXml())
         KWStateChunk::write (*xml, destData);
+
+    stateWatcher.publish (std::move (state));
+    stateWatcher.hostTookState();
 }
 
 void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The whole call is the model thread's: see KWMessageThreadGuard. What the restore hands
-    // over (the parameters' flow, complexity and infinity) is applied before it returns.
-    const KWMessageThreadGuard modelThread;
+    // Read and checked before anything waits for the model thread.
+    juce::ValueTree restored;
+
+    if (auto xml = KWStateChunk::read (data, sizeInBytes))
+        restored = completeStateTree (juce::ValueTree::fromXml (*xml));
+
+    KWMessageThreadGuard modelThread { KWMessageThreadGuard::Deferred() };
+
+    if (! modelThread.tryAcquireFor (stateCallWaitMs))
+    {
+        // The model thread takes it as soon as it runs; until then it is the state a save
+        // returns. A refused chunk changes nothing, as below.
+        if (restored.isValid())
+        {
+            stateWatcher.publishRestore (restored);
+            restoreFlag.raise();
+        }
+
+        stateWatcher.hostTookState();
+        return;
+    }
+
+    // This restore comes after any that still waits.
+    stateWatcher.takePendingRestore();
+    restoreNow (restored);
+    stateWatcher.hostTookState();
+}
+
+void KWProcessor::applyPendingRestore()
+{
+    auto restored = stateWatcher.takePendingRestore();
+
+    if (restored.isValid())
+        restoreNow (restored);
+}
+
+void KWProcessor::restoreNow (juce::ValueTree restored)
+{
+    // What a restore changes is not the user's; the model as restored is published at the end.
+    const KWStateWatcher::QuietScope restoring (stateWatcher, true);
 
     // A parameter setter that saves the state while the new tree goes in would write the old
     // pattern over the restored one; the model takes the parameters once it is loaded.
     std::optional<KWParameterBridge::ScopedHold> holdParameters (std::in_place, parameterBridge);
 
-    if (auto xml = KWStateChunk::read (data, sizeInBytes))
-    {
-        auto newState = juce::ValueTree::fromXml (*xml);
-
-        if (newState.isValid())
-            replaceStateTree (std::move (newState));
-    }
+    // Assigning redirects the value tree state, which takes every parameter from its child.
+    if (restored.isValid())
+        valueTreeState.state = restored;
 
     manager.state.loadState (false);
 
     // Also the parameters whose values did not change: the model may have moved meanwhile
-    // (MIDI learn changes the model and not the parameters).
+    // (MIDI learn changes the model and not the parameters). What this hands over (flow,
+    // complexity and infinity) is applied before it returns.
     holdParameters.reset();
     parameterBridge.applyAll();
 }
 
-void KWProcessor::replaceStateTree (juce::ValueTree newState)
+juce::ValueTree KWProcessor::completeStateTree (juce::ValueTree newState) const
 {
+    if (! newState.isValid())
+        return {};
+
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -372,8 +441,7 @@ void KWProcessor::replaceStateTree (juce::ValueTree newState)
         }
     }
 
-    // Assigning redirects the value tree state, which takes every parameter from its child.
-    valueTreeState.state = newState;
+    return newState;
 }
 
 bool KWProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -6,6 +6,7 @@
 #include "KWParameterBridge.h"
 #include "KWPlayhead.h"
 #include "KWSequencer.h"
+#include "KWStateWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,9 +15,13 @@
     restores the host's state chunk.
 
     Threads: the host may build, save, restore and destroy it on any thread other than the
-    audio thread, and need not use JUCE's message thread; each of these calls holds the
-    message-manager lock for its whole length (KWMessageThreadGuard), so the model has one
-    thread at a time. processBlock never waits and wakes the message thread at most once. */
+    audio thread, and need not use JUCE's message thread. Building and destroying hold the
+    message-manager lock for their whole length (KWMessageThreadGuard), so the model has one
+    thread at a time. A save or restore does too when the lock comes within stateCallWaitMs;
+    when it does not (a host whose UI thread, JUCE's message thread there, waits for the very
+    thread that saves), the save returns the state last published (KWStateWatcher) and the
+    restore is published at once and handed to the message thread, so no state call waits
+    without a bound. processBlock never waits and wakes the message thread at most once. */
 class KWProcessor : public juce::AudioProcessor
 {
     /** Held while the model is built and while it is torn down, when a host does either off
@@ -96,10 +101,26 @@ public:
         model it drives, so that it stops listening before any of it goes. */
     KWParameterBridge parameterBridge { valueTreeState, manager };
 
+    /** The state as last published for host threads, and what the host is told of changes. */
+    KWStateWatcher stateWatcher { *this };
+
+    /** Longest a host's save or restore waits for the message thread. */
+    static constexpr int stateCallWaitMs = 250;
+
 private:
-    /** Puts a tree read from a host chunk in place of the state tree, keeping the undo
-        history; parameters the tree does not hold return to their defaults. */
-    void replaceStateTree (juce::ValueTree newState);
+    /** The tree of a host chunk with every parameter in it: those it lacks at their defaults,
+        values that are no number replaced by the default. Invalid when newState is. Any thread. */
+    juce::ValueTree completeStateTree (juce::ValueTree newState) const;
+
+    /** Puts a completed tree (or, when invalid, nothing) in place of the state tree, keeping the
+        undo history, and reloads the model from it. Model thread. */
+    void restoreNow (juce::ValueTree restored);
+
+    /** Applies the restore a host thread handed over, if one waits. Model thread. */
+    void applyPendingRestore();
+
+    /** Runs applyPendingRestore on the message thread; needs no queue space. */
+    KWMessageQueue::Flag restoreFlag;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWProcessor)
 };

@@ -67,6 +67,16 @@ void KWState::save (bool sequencersWithUndo)
     }
 
     auto tree = getNonAutomatableState();
+    write (tree, sequencersWithUndo);
+}
+
+void KWState::writeModel (juce::ValueTree& tree)
+{
+    write (tree, false);
+}
+
+void KWState::write (juce::ValueTree& tree, bool sequencersWithUndo)
+{
     manager->volume->saveState (tree);
     saveSequencers (tree, ! sequencersWithUndo);
     manager->midiOut.saveState (tree);
@@ -90,6 +100,16 @@ void KWState::loadState (bool keepSequencers)
         loadSequencers (tree);
 
     loadPresetsFile();
+}
+
+void KWState::setInputMono (bool shouldBeMono)
+{
+    jassert (KWMessageQueue::isModelThread());
+
+    manager->volume->setInputMono (shouldBeMono);
+
+    auto tree = getNonAutomatableState();
+    manager->volume->saveState (tree);
 }
 
 void KWState::cancelPendingWork() noexcept

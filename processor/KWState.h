@@ -19,8 +19,8 @@ class KWProcessor;
 
     Threads: the state tree, its listeners and the undo manager are not thread-safe, so only the
     model thread touches them (KWMessageQueue::isModelThread: the message thread, or a host
-    thread holding the message-manager lock, as the processor does for every host state call
-    and for teardown). A save, a load or the start of an undo step asked for on any other thread
+    thread holding the message-manager lock, as the processor does for construction, teardown
+    and every host state call that gets the lock in time). A save, a load or the start of an undo step asked for on any other thread
     (the audio callback's MIDI-learn and range-end actions, a host thread) is handed to the
     message thread, in order with everything else the model posts, and never lost to a full
     queue: saves asked for before one runs are merged into it. The presets operations follow the
@@ -58,9 +58,20 @@ public:
         them, and the history does not grow while the transport runs. */
     void saveAutomaticChange();
 
+    /** Writes the keys saveState writes into tree, none of them through the undo manager, and
+        leaves the state tree alone: for a copy of the state as it stands (see KWStateWatcher).
+        Model thread. */
+    void writeModel (juce::ValueTree& tree);
+
     /** Reads the MIDI outputs, the MIDI-learn map and "inputMono" back, and both sequences
         unless keepSequencers; then reads the user presets file again. */
     void loadState (bool keepSequencers);
+
+    /** Switches the input-mono flag and writes it into "gateNonAutoParent" at once, outside
+        the undo history: it is a setting of the program rather than an edit of the pattern, so
+        undo and redo keep it, and the next state chunk carries it. Model thread only (the
+        settings page calls it). */
+    void setInputMono (bool shouldBeMono);
 
     /** Drops the saves, loads and presets work still waiting for the message thread. */
     void cancelPendingWork() noexcept;
@@ -127,6 +138,9 @@ public:
 private:
     /** saveState, with or without the undo manager for the sequences' keys. */
     void save (bool sequencersWithUndo);
+
+    /** The model's keys into tree, the sequences' through the undo manager when asked. */
+    void write (juce::ValueTree& tree, bool sequencersWithUndo);
 
     /** Both sequences' keys, the first's then the second's, through the undo manager unless
         withoutUndo. */

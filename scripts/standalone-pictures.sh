@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Photographs the standalone program on a virtual X display, as a user sees it on a first start
 # on a machine without a sound card: the main window with the muted-input bar, the settings
-# page, and the main window after "UNMUTE INPUT". The pictures go into build/pictures/
-# (or $MORVANE_BUILD_DIR/pictures/).
+# page, the settings page on a (fake) sound card with the input switched to mono and scrolled
+# to the controller list, the page after a change to a device type without devices, and the
+# main window after "UNMUTE INPUT". The pictures go into build/pictures/ (or
+# $MORVANE_BUILD_DIR/pictures/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"

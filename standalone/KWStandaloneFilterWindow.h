@@ -32,6 +32,11 @@ public:
 
     KWStandalonePluginHolder* getPluginHolder() override { return pluginHolder.get(); }
 
+    AudioDeviceManager* getDeviceManager() override
+    {
+        return pluginHolder != nullptr ? &pluginHolder->deviceManager : nullptr;
+    }
+
     /** The height of the bar shown above the editor while the input is muted. */
     static constexpr int notificationHeight = 30;
 

@@ -1,4 +1,5 @@
 #include "KWStandalonePluginHolder.h"
+#include "KWProcessor.h"
 
 namespace juce
 {
@@ -8,8 +9,8 @@ namespace
     constexpr double defaultSampleRate = 44100.0;
     constexpr int defaultBlockSize = 512;
 
-    // The silence is made at least this long, so that a device delivering a block longer than
-    // the buffer size it announced still gets silence rather than its input.
+    // The silence and the mono input are made at least this long, so that a device delivering
+    // a block longer than the buffer size it announced still gets them rather than its input.
     constexpr int minimumSilenceLength = 8192;
 }
 
@@ -62,11 +63,27 @@ void KWStandalonePluginHolder::createPlugin()
 
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails (defaultSampleRate, defaultBlockSize);
+
+    // Listening before the state is restored, so the restored input-mono setting counts too.
+    if (auto* gate = dynamic_cast<KWProcessor*> (processor.get()))
+    {
+        volume = gate->volume;
+        volume->addListener (this);
+        inputMono.store (volume->inputMono.load(), std::memory_order_relaxed);
+    }
 }
 
 void KWStandalonePluginHolder::deletePlugin()
 {
     stopPlaying();
+
+    if (volume != nullptr)
+    {
+        volume->removeListener (this);
+        volume = nullptr;
+    }
+
+    inputMono.store (false, std::memory_order_relaxed);
     processor = nullptr;
 }
 
@@ -209,12 +226,19 @@ void KWStandalonePluginHolder::valueChanged (Value& value)
         inputMuted.store ((bool) shouldMuteInput.getValue(), std::memory_order_relaxed);
 }
 
+void KWStandalonePluginHolder::inputMonoChanged (bool shouldBeMono)
+{
+    inputMono.store (shouldBeMono, std::memory_order_relaxed);
+}
+
 //==============================================================================
 void KWStandalonePluginHolder::audioDeviceAboutToStart (AudioIODevice* device)
 {
     const auto activeInputs = device->getActiveInputChannels().countNumberOfSetBits();
     emptyBuffer.setSize (activeInputs, jmax (device->getCurrentBufferSizeSamples(), minimumSilenceLength));
     emptyBuffer.clear();
+    monoBuffer.setSize (activeInputs, emptyBuffer.getNumSamples());
+    monoBuffer.clear();
 
     player.audioDeviceAboutToStart (device);
     player.setMidiOutput (deviceManager.getDefaultMidiOutput());
@@ -245,8 +269,35 @@ void KWStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* co
         return;
     }
 
+    // A single channel has nothing to sum; more input than the device announced passes as it is.
+    if (inputMono.load (std::memory_order_relaxed) && numInputChannels > 1
+        && numInputChannels <= monoBuffer.getNumChannels() && numSamples <= monoBuffer.getNumSamples())
+    {
+        sumInputToMono (inputChannelData, numInputChannels, numSamples);
+        player.audioDeviceIOCallbackWithContext (monoBuffer.getArrayOfReadPointers(), numInputChannels,
+                                                 outputChannelData, numOutputChannels, numSamples, context);
+        return;
+    }
+
     player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels,
                                              outputChannelData, numOutputChannels, numSamples, context);
+}
+
+void KWStandalonePluginHolder::sumInputToMono (const float* const* inputChannelData,
+                                               int numInputChannels, int numSamples) noexcept
+{
+    auto* mono = monoBuffer.getWritePointer (0);
+    FloatVectorOperations::clear (mono, numSamples);
+
+    for (int ch = 0; ch < numInputChannels; ++ch)
+        if (inputChannelData[ch] != nullptr)
+            FloatVectorOperations::add (mono, inputChannelData[ch], numSamples);
+
+    // The mean rather than the sum: a sound in the centre keeps its level.
+    FloatVectorOperations::multiply (mono, 1.0f / (float) numInputChannels, numSamples);
+
+    for (int ch = 1; ch < numInputChannels; ++ch)
+        FloatVectorOperations::copy (monoBuffer.getWritePointer (ch), mono, numSamples);
 }
 
 void KWStandalonePluginHolder::audioDeviceStopped()
@@ -254,6 +305,7 @@ void KWStandalonePluginHolder::audioDeviceStopped()
     player.setMidiOutput (nullptr);
     player.audioDeviceStopped();
     emptyBuffer.setSize (0, 0);
+    monoBuffer.setSize (0, 0);
 }
 
 //==============================================================================

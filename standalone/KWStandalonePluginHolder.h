@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KWVolume.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -14,10 +16,15 @@ namespace juce
 
     The audio input starts muted, against a feedback loop from the speakers into the
     microphone; while it is muted the processor gets silence in place of the device input,
-    and MIDI keeps flowing both ways. */
+    and MIDI keeps flowing both ways.
+
+    While the model's input-mono setting is on (the settings page's MONO/STEREO switch), a
+    stereo input reaches the processor summed to mono: every channel carries the mean of the
+    device's input channels. The plug-ins leave that to their host. */
 class KWStandalonePluginHolder : private AudioIODeviceCallback,
                                  private Timer,
-                                 private Value::Listener
+                                 private Value::Listener,
+                                 private KWVolume::Listener
 {
 public:
     /** One input and one output count, as a channel configuration entry. */
@@ -59,6 +66,9 @@ public:
         asynchronously. */
     void setInputMuted (bool shouldMute);
 
+    /** Whether the audio callback sums the device input to mono, following the model. */
+    bool isInputSummedToMono() const noexcept { return inputMono.load (std::memory_order_relaxed); }
+
     //==============================================================================
     OptionalScopedPointer<PropertySet> settings;
     std::unique_ptr<AudioProcessor> processor;
@@ -75,6 +85,10 @@ public:
 
     /** The silence handed to the processor in place of the device input while muted. */
     AudioBuffer<float> emptyBuffer;
+
+    /** The input summed to mono, on every channel, handed to the processor in place of the
+        device input while input mono is on; sized before the device starts. */
+    AudioBuffer<float> monoBuffer;
 
     /** A boolean or integer of the settings file; a missing or damaged value (anything but a
         plain number, "true" or "false") reads as the default. */
@@ -96,6 +110,10 @@ private:
     void restorePluginState();
     void timerCallback() override;
     void valueChanged (Value&) override;
+    void inputMonoChanged (bool) override;
+
+    /** Fills monoBuffer with the mean of the input channels; the caller checked its size. */
+    void sumInputToMono (const float* const* inputChannelData, int numInputChannels, int numSamples) noexcept;
 
     int getNumInputChannels() const;
     int getNumOutputChannels() const;
@@ -106,6 +124,14 @@ private:
 
     /** The mute flag as the audio thread reads it: the value itself is not thread-safe. */
     std::atomic<bool> inputMuted { true };
+
+    /** The model's mix settings while the processor lives, listened to for input mono. */
+    KWVolume* volume = nullptr;
+
+    /** The input-mono flag as the audio thread reads it: a copy of the model's, kept by the
+        listener on the message thread, so the callback never touches the processor's model
+        (which goes away while the device may still call). */
+    std::atomic<bool> inputMono { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWStandalonePluginHolder)
 };

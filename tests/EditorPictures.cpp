@@ -7,7 +7,7 @@
 
 // Renders the editor, headless, into PNG files next to the test program (editor-*.png) for a
 // person to look at: the default size, collapsed, every overlay open, learn mode on,
-// and the panels in mono mode with their other settings. It
+// the panels in mono mode with their other settings, and a few other window sizes. It
 // checks only that each picture was written; the eye does the rest.
 
 namespace
@@ -110,4 +110,14 @@ TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
 
     editor->setSize (KWEditor::collapsedWidth, KWEditor::collapsedHeight);
     writePicture (*editor, "collapsed");
+
+    // A small and a large window, and one a host left at other proportions than 4:3.
+    for (const auto& [width, height] : { std::pair<int, int> { 640, 480 }, { 1400, 1050 }, { 1200, 966 } })
+    {
+        editor->setSize (width, height);
+        writePicture (*editor, juce::String (width) + "x" + juce::String (height));
+    }
+
+    processor.manager.setCurrenExtraPanel (KWExtraPanel::midiOutPanel);
+    writePicture (*editor, "midi-out-1200x966");
 }

@@ -5,7 +5,9 @@
 
 #include "KWEditor.h"
 #include "KWProcessor.h"
+#include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
+#include "TextFitSupport.h"
 
 namespace
 {
@@ -31,6 +33,23 @@ bool slidesFinished (KWEditor& editor)
                 return false;
         return ! animator.isAnimating (&editor);
     });
+}
+
+/** A click as the user makes it: delivered through the message loop. */
+void click (juce::Button& button)
+{
+    button.triggerClick();
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([delivered] { return *delivered; }));
+}
+
+/** A controller message through the processor's MIDI learn, as the audio callback hands it on. */
+void sendController (KWProcessor& processor, int controller, int value)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+    processor.manager.midiLearnManager.processMidi (midi);
 }
 
 void setParameter (KWProcessor& processor, const juce::String& id, float plainValue)
@@ -68,13 +87,13 @@ TEST (Editor, RestoresTheStoredSize)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), c.expectedWidth) << c.name;
         EXPECT_EQ (editor->getHeight(), c.expectedHeight) << c.name;
-        EXPECT_TRUE (sizeTree (processor).isValid()) << c.name;
+        EXPECT_EQ (sizeTree (processor).isValid(), ! c.width.isVoid()) << c.name;
     }
 
-    // A first editor leaves the child empty until the first resize.
+    // A first editor stores no size (the state stays as it was) until it is resized.
     KWProcessor processor;
     auto editor = openEditor (processor);
-    EXPECT_EQ (sizeTree (processor).getNumProperties(), 0);
+    EXPECT_FALSE (sizeTree (processor).isValid());
 }
 
 TEST (Editor, StoresEveryResizeWithoutAnUndoStep)
@@ -117,7 +136,8 @@ TEST (Editor, CollapseTogglesBetweenTheTwoSizes)
         processor.manager.setCollapseState();
         ASSERT_TRUE (slidesFinished (*editor));
         EXPECT_EQ (editor->getLocalBounds(), to);
-        EXPECT_EQ ((int) sizeTree (processor)[ids::windowsWidth], to.getWidth());
+        // The size the next editor opens at: a state that held none stores the default as none.
+        EXPECT_EQ ((int) sizeTree (processor).getProperty (ids::windowsWidth, 1024), to.getWidth());
     }
 }
 
@@ -246,33 +266,171 @@ TEST (Editor, SwitchesOverlays)
     ASSERT_TRUE (slidesFinished (e));
     EXPECT_EQ (e.settingsPanel.getX(), e.getWidth());
 
-    // An overlay chosen while the window collapses: the collapse ends at once and, being a
-    // resize, closes it; what is shown agrees with the manager.
+    // An overlay chosen while the window collapses (a click within its 150 ms): the collapse
+    // ends at once and the overlay opens at the size it was heading for.
     manager.setCollapseState();
     manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
     ASSERT_TRUE (slidesFinished (e));
     EXPECT_EQ (e.getLocalBounds(), juce::Rectangle<int> (1024, 768));
-    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
-    EXPECT_EQ (e.presetsPanel.getX(), e.getWidth());
-    EXPECT_FALSE (e.maskButton.isVisible());
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::presetsPanel);
+    EXPECT_EQ (e.presetsPanel.getBounds(), e.presetsPanelBounds);
+    EXPECT_TRUE (e.headerPanel.saveButton->getToggleState());
+    EXPECT_TRUE (e.maskButton.isVisible());
+
+    // Collapsing, or growing back, with an overlay open closes it; it slides away from every
+    // size the window passes through and comes to rest beyond the edge of the last one.
+    for (const auto target : { juce::Rectangle<int> (820, 615), juce::Rectangle<int> (1024, 768) })
+    {
+        manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+        ASSERT_TRUE (slidesFinished (e));
+        manager.setCollapseState();
+        ASSERT_TRUE (slidesFinished (e));
+        EXPECT_EQ (e.getLocalBounds(), target);
+        EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+        EXPECT_EQ (e.presetsPanel.getX(), e.getWidth()) << target.toString();
+        EXPECT_FALSE (e.headerPanel.saveButton->getToggleState());
+    }
+
+    // The same for a resize right after an overlay was closed, while it still slides away.
+    manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+    ASSERT_TRUE (slidesFinished (e));
+    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    e.setSize (1400, 1050);
+    ASSERT_TRUE (slidesFinished (e));
+    EXPECT_EQ (e.settingsPanel.getX(), e.getWidth());
 }
 
-TEST (Editor, LearnModeStaysOnAcrossAnOverlaySwitch)
+TEST (Editor, OverlayButtonsLightWhateverOpensTheirOverlay)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    auto& manager = processor.manager;
+    auto& factoryButton = editor->sequencerPanel.factoryPresetsButton;
+    auto& midiOutButton = editor->sequencerPanel.midiOutButton;
+
+    manager.midiLearnManager.mappings[26] = 20; // Factory_Presets
+    manager.midiLearnManager.mappings[27] = 21; // Midi_Out_Panel
+
+    sendController (processor, 20, 127);
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return editor->factoryPresetsPanel.isVisible(); }));
+    EXPECT_TRUE (factoryButton.getToggleState());
+
+    sendController (processor, 21, 127);
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return editor->midiOutPanel.isVisible(); }));
+    EXPECT_TRUE (midiOutButton.getToggleState());
+    EXPECT_FALSE (factoryButton.getToggleState());
+
+    // So the first click on the lit button closes the overlay.
+    click (midiOutButton);
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    EXPECT_FALSE (editor->midiOutPanel.isVisible());
+    EXPECT_FALSE (midiOutButton.getToggleState());
+
+    // The header's overlays too.
+    manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+    EXPECT_TRUE (editor->headerPanel.settingsButton->getToggleState());
+    click (*editor->headerPanel.settingsButton);
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+}
+
+TEST (Editor, LearnShowsLearnModeWhichEndsWithOneClickOrWithTheEditor)
 {
     KWProcessor processor;
     auto editor = openEditor (processor);
     auto& manager = processor.manager;
 
-    manager.setMidiLearnActive (true, true);
+    click (*editor->headerPanel.learnButton);
+    EXPECT_TRUE (manager.midiLearnActive.load());
     EXPECT_TRUE (editor->midiMappingPanel.isVisible());
 
+    // Another overlay, or a resize, hides the learn overlay; learn mode stays on, and LEARN
+    // says so.
     manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
     EXPECT_FALSE (editor->midiMappingPanel.isVisible());
-    EXPECT_FALSE (editor->headerPanel.learnButton->getToggleState());
     EXPECT_TRUE (manager.midiLearnActive.load());
+    EXPECT_TRUE (editor->headerPanel.learnButton->getToggleState());
 
     editor->setSize (800, 600);
     EXPECT_TRUE (manager.midiLearnActive.load());
+    EXPECT_TRUE (editor->headerPanel.learnButton->getToggleState());
+
+    // One click ends it.
+    click (*editor->headerPanel.learnButton);
+    EXPECT_FALSE (manager.midiLearnActive.load());
+    EXPECT_FALSE (editor->headerPanel.learnButton->getToggleState());
+
+    // Closing the editor ends it too: a controller then acts instead of being learned, and the
+    // next editor shows learn mode off.
+    manager.midiLearnManager.setSelectedMapping (0);
+    manager.midiLearnManager.mappings[11] = 21; // Dry_Wet
+    click (*editor->headerPanel.learnButton);
+    ASSERT_TRUE (manager.midiLearnActive.load());
+    editor.reset();
+
+    EXPECT_FALSE (manager.midiLearnActive.load());
+    EXPECT_FALSE (manager.midiLearnManager.learnActive.load());
+    sendController (processor, 21, 0);
+    EXPECT_EQ (processor.volume->dryWet.load(), 0.0f);
+    EXPECT_EQ (manager.midiLearnManager.mappings[0], 0);
+
+    editor = openEditor (processor);
+    EXPECT_FALSE (editor->headerPanel.learnButton->getToggleState());
+    EXPECT_FALSE (editor->midiMappingPanel.isVisible());
+}
+
+TEST (Editor, PanelsKeptAsImagesShowALayoutChangedWhileTheEditorIsOffScreen)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    const auto snapshot = [&] { return editor->createComponentSnapshot (editor->getLocalBounds()); };
+
+    // The same window painted afresh, with no image kept by any panel.
+    const auto paintedAfresh = [&]
+    {
+        std::vector<juce::Component*> buffered;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (c.getCachedComponentImage() != nullptr)
+                buffered.push_back (&c);
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (*editor);
+
+        for (auto* c : buffered)
+            c->setBufferedToImage (false);
+        const auto image = snapshot();
+        for (auto* c : buffered)
+            c->setBufferedToImage (true);
+        return image;
+    };
+
+    snapshot(); // the panels keep their images of the stereo layout
+
+    for (const float stereo : { 0.0f, 1.0f })
+    {
+        setParameter (processor, ids::splitActiveButtonAtt, stereo);
+        ASSERT_TRUE (testing_support::runMessageLoopUntil ([&]
+        {
+            return editor->sequencerPanel.secondGrid.isVisible() == (stereo > 0.5f);
+        }));
+
+        const auto shown = snapshot();
+        const auto expected = paintedAfresh();
+        int differing = 0;
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                const auto a = shown.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+                if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 12)
+                    ++differing;
+            }
+
+        // A few edge pixels come out anti-aliased a little differently through a kept image;
+        // strips of a stale layout are tens of thousands.
+        EXPECT_LT (differing, 100) << (stereo > 0.5f ? "back to stereo" : "mono");
+    }
 }
 
 TEST (Editor, TempoOverlayClampsWhatIsTyped)
@@ -339,4 +497,61 @@ TEST (Editor, ClosesWhileOverlaysSlideAndTimersRun)
     }
 
     EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating());
+}
+
+TEST (Editor, EveryTextReadsWholeAtEverySize)
+{
+    PresetsTestFolder presetsFolder;
+    const KWPresetsFile::ScopedDefaultFolder useTestPresets (presetsFolder.folder);
+    KWProcessor processor;
+    auto& manager = processor.manager;
+
+    // What the overlays list: user presets on quick slots, learned controllers, an output on.
+    for (auto name : { "Deep_Pulse", "Offbeat.Chop", "Stutter_16ths" })
+        manager.state.savePreset (name, 0);
+    for (auto slot : { 0, 7, 12 })
+        manager.state.addQuickPreset (slot);
+    manager.midiLearnManager.mappings[0] = 7;
+    manager.midiLearnManager.mappings[11] = 121;
+    manager.midiOut.setOutActive1 (true);
+
+    auto editor = openEditor (processor);
+
+    // From 640 x 480 up a text shows at its full size; below, where the texts are a few pixels
+    // high, a fitted text may be squeezed, but none is cut short nor runs into another. A host
+    // may also keep a size that is not 4:3.
+    struct Size { int width, height; bool squeezingCounts; };
+    const Size sizes[] = {
+        { 256, 192, false }, { 320, 240, false }, { 400, 300, false }, { 512, 384, false }, { 640, 480, true },
+        { 820, 615, true }, { 1024, 768, true }, { 1200, 900, true }, { 1200, 966, true }, { 1400, 1050, true },
+        { 1600, 1200, true }, { 2048, 1536, true }, { 3072, 2304, true },
+    };
+
+    const std::pair<KWExtraPanel, const char*> views[] = {
+        { KWExtraPanel::noPanel, "main" }, { KWExtraPanel::infoPanel, "info" }, { KWExtraPanel::tempoPanel, "tempo" },
+        { KWExtraPanel::presetsPanel, "presets" }, { KWExtraPanel::settingsPanel, "settings" },
+        { KWExtraPanel::factoryPresetsPanel, "factory presets" }, { KWExtraPanel::midiOutPanel, "MIDI out" },
+        { KWExtraPanel::midiLearnPanel, "learn" },
+    };
+
+    for (const auto& size : sizes)
+    {
+        editor->setSize (size.width, size.height);
+
+        for (const auto& [view, name] : views)
+        {
+            if (view == KWExtraPanel::midiLearnPanel)
+                manager.setMidiLearnActive (true, true);
+            else
+                manager.setCurrenExtraPanel (view);
+
+            juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true); // where the slides end
+            const auto problems = textfit::findUnreadableTexts (textfit::recordGlyphs (*editor), size.squeezingCounts);
+            EXPECT_TRUE (problems.isEmpty()) << size.width << " x " << size.height << ", " << name << ":\n"
+                                             << problems.joinIntoString ("\n");
+
+            if (view == KWExtraPanel::midiLearnPanel)
+                manager.setMidiLearnActive (false, true);
+        }
+    }
 }

@@ -54,12 +54,28 @@ TEST (RangeSliderBox, PlacesTheValueBetweenItsArrowsAndKeepsToAMidiByte)
 TEST_F (MidiOverlayTest, AnOutputThatIsOffGreysItsBoxesUntilItIsSwitchedOn)
 {
     KWMidiOutPanel panel (manager);
+    panel.setSize (990, 420);
     panel.outActive1Changed (midiOut.outActive1.load());
+
+    // The strongest green of a value box's number: full when its output is on.
+    const auto numberAlpha = [] (KWRangeSliderBox& box)
+    {
+        const auto image = box.slider->createComponentSnapshot (box.slider->getLocalBounds());
+        juce::uint8 strongest = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                strongest = juce::jmax (strongest, image.getPixelAt (x, y).getAlpha());
+
+        return strongest;
+    };
 
     EXPECT_FALSE (panel.channelBox1.isEnabled());
     EXPECT_FALSE (panel.ccBox1.isEnabled());
     EXPECT_EQ (panel.onLabel1.findColour (juce::Label::textColourId), juce::Colour (0xff32373d));
     EXPECT_EQ (panel.offLabel1.findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
+    EXPECT_LE (numberAlpha (panel.minBox1), 0x66);
+    EXPECT_LE (numberAlpha (panel.maxBox1), 0x66);
 
     // From anywhere (here the model, as MIDI learn would), not only from the switch.
     midiOut.setOutActive1 (true);
@@ -68,6 +84,8 @@ TEST_F (MidiOverlayTest, AnOutputThatIsOffGreysItsBoxesUntilItIsSwitchedOn)
     EXPECT_TRUE (panel.ccBox1.isEnabled());
     EXPECT_EQ (panel.onLabel1.findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
     EXPECT_EQ (panel.minLabel1.findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
+    EXPECT_EQ (numberAlpha (panel.minBox1), 0xff);
+    EXPECT_EQ (numberAlpha (panel.maxBox1), 0xff);
     EXPECT_FALSE (panel.channelBox2.isEnabled());
 
     panel.outSwitch2.triggerClick();

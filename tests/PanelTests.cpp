@@ -3,6 +3,7 @@
 #include "KWEditor.h"
 #include "KWPatternGenerator.h"
 #include "KWProcessor.h"
+#include "LookTestSupport.h"
 #include "TestMessageLoop.h"
 
 #include <functional>
@@ -526,4 +527,55 @@ TEST_F (PanelTests, AStateRestoredWithTheEditorOpenKeepsItsPattern)
     EXPECT_TRUE (editor->controlPanel.complexityComponent.buttons[0]->getToggleState());
     EXPECT_EQ (first.complexity.load(), KWComplexity::subtle);
     EXPECT_TRUE (first.infinityActive.load());
+}
+
+TEST_F (PanelTests, TheLogoSitsWholeInsideTheHeaderAtEverySize)
+{
+    openEditor();
+    auto& header = editor->headerPanel;
+
+    for (const auto& size : { juce::Point<int> (256, 192), juce::Point<int> (512, 384), juce::Point<int> (820, 615),
+                              juce::Point<int> (1024, 768), juce::Point<int> (1200, 966), juce::Point<int> (1400, 1050),
+                              juce::Point<int> (2048, 1536), juce::Point<int> (3072, 2304) })
+    {
+        editor->setSize (size.x, size.y);
+        const int w = header.getWidth(), h = header.getHeight();
+
+        // Painted on a canvas three headers high: whatever lands below the first would be cut
+        // off by the header's edge on screen.
+        juce::Image canvas (juce::Image::ARGB, w, 3 * h, true);
+        {
+            juce::Graphics g (canvas);
+            header.paint (g);
+        }
+
+        const auto inked = [] (juce::Colour c) { return c.getAlpha() > 0; };
+
+        EXPECT_EQ (looktest::countPixels (canvas, { 0, h, w, 2 * h }, inked), 0) << size.toString();
+        EXPECT_GT (looktest::countPixels (canvas, { 0, 0, w / 5, h }, inked), 0) << size.toString();
+    }
+}
+
+TEST (FlowModeSwitch, EveryPartShowsOnItsPillInBothModes)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KWFlowModeComponent flow;
+    flow.setBounds (0, 0, 150, 40);
+    const juce::Colour pill (0xff32373d);
+
+    // A part reads when enough of it stands out from the pill it sits on.
+    const auto standsOut = [pill] (juce::Colour c)
+    {
+        return std::abs (c.getPerceivedBrightness() - pill.getPerceivedBrightness()) > 0.15f;
+    };
+
+    for (const bool sine : { true, false })
+    {
+        flow.setFlowMode (sine);
+        const auto image = flow.createComponentSnapshot (flow.getLocalBounds());
+
+        for (auto* part : { &flow.sineButton, &flow.switchButton, &flow.squareButton })
+            EXPECT_GT (looktest::countPixels (image, part->getBounds(), standsOut), 20)
+                << part->getName() << (sine ? " in sine mode" : " in pulse mode");
+    }
 }

@@ -395,13 +395,16 @@ TEST (FactoryPresetsOverlay, SelectionAndPageLiveInTheState)
         return on;
     };
 
-    EXPECT_EQ ((int) root[currentActiveFactoryPreset], 11) << "a fresh instance shows the twelfth";
+    // A fresh instance shows the twelfth, which its first open loaded, without writing it:
+    // showing the overlay changes no state.
+    EXPECT_FALSE (root.hasProperty (currentActiveFactoryPreset));
     EXPECT_EQ (lit(), juce::Array<int> (11));
 
     // A setting changed before any load by click keeps the mark.
     p.manager().anyParamterChange();
     Instance::settle();
-    EXPECT_EQ ((int) root[currentActiveFactoryPreset], 11);
+    EXPECT_FALSE (root.hasProperty (currentActiveFactoryPreset));
+    EXPECT_EQ (lit(), juce::Array<int> (11));
 
     click (*panel.rightArrowButton);
     click (*panel.presetButtons[24]);

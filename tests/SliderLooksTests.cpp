@@ -126,7 +126,9 @@ TEST (ValueBoxLooks, InfinityEditorKeepsOnlyTheLeadingInteger)
 {
     struct Case { const char* typed; const char* kept; };
 
-    for (const auto& c : { Case { "7a", "7" }, Case { "a7", "0" }, Case { " -12x", "-12" }, Case { "", "0" }, Case { "42", "42" } })
+    for (const auto& c : { Case { "7a", "7" }, Case { "a7", "0" }, Case { " -12x", "-12" }, Case { "", "0" }, Case { "42", "42" },
+                           Case { "+7", "7" }, Case { " +12x", "12" }, Case { "+", "0" }, Case { "+-3", "0" }, Case { "- 3", "0" },
+                           Case { "99999999999", "2147483647" } })
     {
         SCOPED_TRACE (c.typed);
         KWInfinitySliderLAF laf;

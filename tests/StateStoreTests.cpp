@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -283,6 +284,62 @@ TEST (StateStore, StepEditSavedFromTheAudioThreadIsUndoable)
 
     state.undo();
     EXPECT_EQ (processor.firstSequencer.steps[7]->getLevel(), 0.0f);
+}
+
+TEST (StateStore, InputMonoSwitchIsStoredAtOnceAndOutsideTheUndoHistory)
+{
+    const struct { const char* name; std::function<void (KWProcessor&)> edit; } edits[] = {
+        { "a pattern edit", [] (KWProcessor& p)
+            {
+                setStep (p.firstSequencer, 3, { 0.75f, true, 3 });
+                p.manager.state.saveState();
+            } },
+        { "a parameter change", [] (KWProcessor& p)
+            {
+                auto value = p.valueTreeState.getParameterAsValue ("shuffleAtt");
+                value = 0.5;
+            } },
+    };
+
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE (e.name);
+        KWProcessor processor;
+        auto& state = processor.manager.state;
+        auto& volume = *processor.manager.volume;
+
+        // The edit to undo, then the switch.
+        state.beginNewTransaction();
+        e.edit (processor);
+        state.beginNewTransaction();
+        state.setInputMono (true);
+        EXPECT_TRUE (volume.inputMono.load());
+        EXPECT_TRUE ((bool) nonAutomatableState (processor)[inputMono]) << "the switch was not stored";
+
+        // Undo steps back over the edit, the only step there is, and neither undo nor redo
+        // brings the old setting back.
+        state.undo();
+        EXPECT_FALSE (processor.undoManager.canUndo()) << "the switch took an undo step";
+        EXPECT_TRUE (volume.inputMono.load());
+
+        state.redo();
+        EXPECT_TRUE (volume.inputMono.load());
+
+        state.setInputMono (false);
+        state.undo();
+        EXPECT_FALSE (volume.inputMono.load());
+        EXPECT_FALSE ((bool) nonAutomatableState (processor)[inputMono]);
+    }
+
+    // The next state chunk carries the setting.
+    KWProcessor source;
+    source.manager.state.setInputMono (true);
+    juce::MemoryBlock chunk;
+    source.getStateInformation (chunk);
+
+    KWProcessor restored;
+    loadChunk (restored, chunk);
+    EXPECT_TRUE (restored.manager.volume->inputMono.load());
 }
 
 TEST (StateStore, QueuedStateWorkNeverOutlivesTheProcessor)

@@ -1,4 +1,4 @@
-// Threads as a host uses them: one stress test per race, each bounded in time (issue 21).
+// Threads as a host uses them: one stress test per race, each bounded in time.
 
 #include "KWAudioThread.h"
 #include "KWProcessor.h"
@@ -139,6 +139,74 @@ TEST (HostThreads, RestoreAndSaveInTurnOnAHostThreadThenTearDown)
     // A few thousand rounds on a quiet machine; a loaded one or a sanitizer build gets through
     // fewer in the time allowed.
     EXPECT_GE (rounds.load(), 4);
+    RecordProperty ("rounds", rounds.load());
+}
+
+// A host thread saves and restores in turn while the message thread, the host's UI thread,
+// sometimes runs and sometimes waits for a long while without running its loop: the calls
+// that get the message thread in time restore at once, the others through the published
+// state. Whatever the mix, the last restore is the state the processor ends with.
+TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
+{
+    const auto chunkWithLevel = [] (float level)
+    {
+        KWProcessor source;
+
+        for (auto& step : source.firstSequencer.steps)
+            step->setValue (level);
+
+        source.manager.state.saveState();
+        juce::MemoryBlock chunk;
+        source.getStateInformation (chunk);
+        return chunk;
+    };
+
+    const juce::MemoryBlock chunks[] = { chunkWithLevel (0.25f), chunkWithLevel (0.75f) };
+    const float levels[] = { 0.25f, 0.75f };
+
+    KWProcessor processor;
+    std::atomic<bool> done { false };
+    std::atomic<int> rounds { 0 }, lastRestored { -1 };
+
+    {
+        AudioThread audio (processor);
+
+        std::thread host ([&]
+        {
+            const auto end = Clock::now() + std::chrono::seconds (3);
+
+            for (int round = 0; round < 400 && Clock::now() < end; ++round)
+            {
+                const auto& chunk = chunks[round % 2];
+                processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+                lastRestored = round % 2;
+
+                juce::MemoryBlock saved;
+                processor.getStateInformation (saved);
+                EXPECT_GT (saved.getSize(), 8u);
+                ++rounds;
+            }
+
+            done = true;
+        });
+
+        // Runs its loop for a moment, then stalls as a UI thread waiting for its worker does.
+        while (! done.load())
+        {
+            testing_support::runMessageLoop (30);
+            std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        }
+
+        host.join();
+    }
+
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return ! processor.stateWatcher.isRestorePending(); }));
+    ASSERT_GE (lastRestored.load(), 0);
+
+    for (auto& step : processor.firstSequencer.steps)
+        ASSERT_EQ (step->getLevel(), levels[lastRestored.load()]);
+
+    EXPECT_GE (rounds.load(), 2);
     RecordProperty ("rounds", rounds.load());
 }
 

@@ -21,8 +21,9 @@ RESOURCES = os.path.join(ROOT, "resources")
 GREEN = "#00ff94"
 GREY = "#32373d"
 LIGHT = "#EEEEEE"
-# Idle icons that sit on a grey ground (the header strip, the end of the density pill) would vanish
-# in the secondary grey, so they take a mid grey that still reads as unlit.
+# Idle icons that sit on a grey ground (the header strip, the end of the density pill, the flow
+# switch's pill) would vanish in the secondary grey, so they take a mid grey that still reads as
+# unlit.
 MID = "#8b919a"
 WHITE = "#ffffff"
 
@@ -271,9 +272,9 @@ ICONS = (
     + pair("complexityTwoOff", "complexityTwo", complexity_two)
     + pair("complexityThreeOff", "complexityThree", complexity_three)
     + pair("FactoryPresetsOff", "FactoryPresets", presets_grid)
-    + pair("Flow_Pulse_waveOff", "Flow_Pulse_wave", pulse_wave)
-    + pair("Flow_Sine_WaveOff", "Flow_Sine_Wave", sine_wave)
-    + [("flowSwitchOFF", switch(False), GREY, 48, 24), ("flowSwitchON", switch(True), GREEN, 48, 24)]
+    + pair("Flow_Pulse_waveOff", "Flow_Pulse_wave", pulse_wave, off_colour=MID)
+    + pair("Flow_Sine_WaveOff", "Flow_Sine_Wave", sine_wave, off_colour=MID)
+    + [("flowSwitchOFF", switch(False), MID, 48, 24), ("flowSwitchON", switch(True), GREEN, 48, 24)]
     + pair("denstiyIcon", "denstiyIconOn", density)
     + pair("undoOff", "undoOn", undo, off_colour=MID)
     + pair("redoOff", "redoOn", redo, off_colour=MID)
@@ -295,7 +296,11 @@ ICONS = (
 
 def product_logo():
     # "MORVANE", letters 120 units high, one 16-unit stroke; the O is the accent: an open gate.
-    top, bottom = 38, 158
+    # The header draws the view box centred on a box that reaches well below its own bottom edge,
+    # so only about the top 150 units show there: the ink starts near the very top (the stroke's
+    # half width above the letters, and two units for the round joins of the sharp corners) and
+    # leaves the lower part of the view box empty.
+    top, bottom = 10, 130
     widths = {"M": 100, "O": 120, "R": 82, "V": 100, "A": 100, "N": 88, "E": 72}
     gap = 20
     total = sum(widths.values()) + gap * 6
@@ -304,7 +309,7 @@ def product_logo():
     for ch in "MORVANE":
         w = widths[ch]
         if ch == "M":
-            letters.append("M%g %dV%dL%g %dL%g %dV%d" % (x, bottom, top, x + w / 2, 112, x + w, top, bottom))
+            letters.append("M%g %dV%dL%g %dL%g %dV%d" % (x, bottom, top, x + w / 2, top + 74, x + w, top, bottom))
         elif ch == "O":
             accent = '<circle cx="%g" cy="%g" r="%g" stroke="%s"/>' % (x + w / 2, (top + bottom) / 2, (bottom - top) / 2, GREEN)
             # Inside the O, one open gate: a single pulse.
@@ -316,7 +321,7 @@ def product_logo():
         elif ch == "V":
             letters.append("M%g %dL%g %dL%g %d" % (x, top, x + w / 2, bottom, x + w, top))
         elif ch == "A":
-            letters.append("M%g %dL%g %dL%g %dM%g %dH%g" % (x, bottom, x + w / 2, top, x + w, bottom, x + 22, 118, x + w - 22))
+            letters.append("M%g %dL%g %dL%g %dM%g %dH%g" % (x, bottom, x + w / 2, top, x + w, bottom, x + 22, bottom - 40, x + w - 22))
         elif ch == "N":
             letters.append("M%g %dV%dL%g %dV%d" % (x, bottom, top, x + w, bottom, top))
         elif ch == "E":

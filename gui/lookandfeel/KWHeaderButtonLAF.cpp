@@ -25,7 +25,7 @@ void KWHeaderButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& but
 
     const auto unlit = pressedStyle ? KWColours::secondary : KWColours::panelBackground;
 
-    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setFont (fontFittingWidth (getTextButtonFont (button, button.getHeight()), text, (float) button.getWidth()));
     g.setColour (juce::Colour (lit ? KWColours::accent : unlit));
     g.drawFittedText (text, button.getLocalBounds(), juce::Justification::centred, 1);
 }

@@ -1,6 +1,8 @@
 #include "KWInfinitySliderLAF.h"
 #include "KWLookAndFeel.h"
 
+#include <limits>
+
 namespace
 {
     juce::Font displayFont (float height)
@@ -9,6 +11,24 @@ namespace
     }
 
     const juce::Colour green { KWColours::accent };
+
+    /** The integer a typed or pasted text starts with: leading blanks, then one sign, + or -,
+        then digits; 0 when no digit follows. Kept within int, as any text can be pasted. */
+    int leadingInteger (const juce::String& text)
+    {
+        auto p = text.getCharPointer().findEndOfWhitespace();
+        const bool negative = *p == '-';
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        juce::int64 value = 0;
+
+        for (; p.isDigit(); ++p)
+            value = juce::jmin ((juce::int64) std::numeric_limits<int>::max(), value * 10 + (*p - '0'));
+
+        return (int) (negative ? -value : value);
+    }
 }
 
 KWInfinitySliderLAF::KWInfinitySliderLAF() = default;
@@ -65,7 +85,7 @@ void KWInfinitySliderLAF::drawLabel (juce::Graphics&, juce::Label& label)
 void KWInfinitySliderLAF::fillTextEditorBackground (juce::Graphics& g, int, int height, juce::TextEditor& editor)
 {
     // The box takes whole numbers only: keep the integer the typed text starts with.
-    editor.setText (juce::String (editor.getText().getIntValue()), true);
+    editor.setText (juce::String (leadingInteger (editor.getText())), true);
 
     styleValueBoxEditor (editor, displayFont ((compact ? 0.35f : 0.42f) * lastBounds.getHeight()), juce::Colours::white);
     fillValueBoxEditorEllipse (g, height, lastBounds, juce::Colour (compact ? KWColours::darkFill : KWColours::darkest));

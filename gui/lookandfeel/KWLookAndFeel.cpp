@@ -42,6 +42,17 @@ void drawBox (juce::Graphics& g, juce::Rectangle<int> bounds, bool highlighted, 
     g.drawRoundedRectangle (x, y, w, h, radius, (highlighted ? 10.0f : 6.0f) * h / 100.0f);
 }
 
+juce::Font fontFittingWidth (juce::Font font, const juce::String& text, float width)
+{
+    // The width of a line, kerning included, grows in proportion to the height.
+    const auto natural = font.getStringWidthFloat (text);
+
+    if (natural > width && natural > 0.0f)
+        font.setHeight (font.getHeight() * juce::jmax (0.0f, width) / natural);
+
+    return font;
+}
+
 juce::Font textButtonFont (const juce::Component& button)
 {
     return getCustomFont (0.40f * (float) button.getHeight(), 0.1f);

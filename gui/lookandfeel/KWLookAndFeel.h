@@ -66,6 +66,11 @@ juce::Font getCustomFont (float height, float extraKerning);
 */
 void drawBox (juce::Graphics& g, juce::Rectangle<int> bounds, bool highlighted, bool outlined);
 
+/** The font at a smaller height where needed, so that the text fits the width on one line.
+    The fixed texts of the window are sized from the height of their box; in a window of other
+    proportions, or in a box made narrow, they shrink instead of being squeezed or cut short. */
+juce::Font fontFittingWidth (juce::Font font, const juce::String& text, float width);
+
 /** The font of the text buttons that size their text from their own height: 0.40 of the
     button component's height, whatever height the framework passes. */
 juce::Font textButtonFont (const juce::Component& button);

@@ -20,7 +20,8 @@ void KWPanelButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& bu
 
 void KWPanelButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setFont (getCustomFont (0.40f * (float) button.getHeight(), 0.1f));
+    g.setFont (fontFittingWidth (getCustomFont (0.40f * (float) button.getHeight(), 0.1f), button.getButtonText(),
+                                 (float) button.getWidth()));
     g.setColour (juce::Colour (KWColours::white));
     g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }

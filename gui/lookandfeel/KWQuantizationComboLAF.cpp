@@ -50,7 +50,14 @@ void KWQuantizationComboLAF::positionComboBoxText (juce::ComboBox& box, juce::La
     auto rest = w - left;
     rest -= juce::jmin (rest, (int) (0.40f * (float) rest));
 
+    // Sized for the widest note value, so that every value shows at one size.
+    auto font = getCustomFont (0.39f * (float) h, 0.1f);
+    const auto textWidth = (float) (rest - label.getBorderSize().getLeftAndRight());
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        font = fontFittingWidth (font, box.getItemText (i), textWidth);
+
     label.setColour (juce::Label::textColourId, juce::Colour (KWColours::accent));
-    label.setFont (getCustomFont (0.39f * (float) h, 0.1f));
+    label.setFont (font);
     label.setBounds (left, (int) (0.05f * (float) h), rest, h);
 }

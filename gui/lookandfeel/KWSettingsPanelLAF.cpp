@@ -27,7 +27,7 @@ void KWSettingsPanelLAF::drawButtonBackground (juce::Graphics& g, juce::Button& 
 
 void KWSettingsPanelLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setFont (textButtonFont (button));
+    g.setFont (fontFittingWidth (textButtonFont (button), button.getButtonText(), (float) button.getWidth()));
     g.setColour (juce::Colour (KWColours::white));
     g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }

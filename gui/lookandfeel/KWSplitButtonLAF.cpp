@@ -7,16 +7,20 @@ void KWSplitButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& bu
     const auto on = button.getToggleState();
     const juce::Colour green (KWColours::accent), grey (KWColours::secondary);
 
-    g.setFont (getCustomFont ((link ? 0.446f : 0.46f) * (float) h, 0.1f));
+    const auto font = getCustomFont ((link ? 0.446f : 0.46f) * (float) h, 0.1f);
 
     if (link)
     {
+        g.setFont (fontFittingWidth (font, "L", (float) w));
         g.setColour (on ? green : grey);
         g.drawFittedText ("L", 0, 0, w, h, juce::Justification::centred, 1);
         return;
     }
 
     const auto d = juce::jmin (w, (int) (0.5f * (float) w));
+
+    // Both words at one size, each inside its half, so that they never run into each other.
+    g.setFont (fontFittingWidth (fontFittingWidth (font, "STEREO", (float) (w - d)), "MONO", (float) d));
 
     g.setColour (on ? grey : green);
     g.drawFittedText ("MONO", 0, 0, d, h, juce::Justification::centredLeft, 1);

@@ -11,7 +11,8 @@ juce::Font KWTempoLabelLAF::getTextButtonFont (juce::TextButton& button, int)
 
 void KWTempoLabelLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
 {
-    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setFont (fontFittingWidth (getTextButtonFont (button, button.getHeight()), button.getButtonText(),
+                                 (float) button.getWidth()));
     g.setColour (juce::Colour (shouldDrawButtonAsDown ? KWColours::accent : KWColours::white));
     g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }

@@ -4,6 +4,7 @@
 #include "KWProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -28,6 +29,7 @@ KWEditor::KWEditor (KWProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       manager (p.manager),
+      building (std::in_place, p.stateWatcher, true),
       headerPanel (manager),
       controlPanel (manager),
       sequencerPanel (manager),
@@ -41,6 +43,13 @@ KWEditor::KWEditor (KWProcessor& p)
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
     openEditors().add (this);
+
+    // The window itself holds the keyboard focus that an overlay loses when it slides away or
+    // is hidden, so that Return and Space then press no control (Space stays the standalone
+    // program's play shortcut). Otherwise the toolkit hands the focus to the first control that
+    // takes it: the invisible click area over the logo, which they would press, opening the
+    // about overlay.
+    setWantsKeyboardFocus (true);
 
     restoreWindowSize();
 
@@ -70,7 +79,36 @@ KWEditor::KWEditor (KWProcessor& p)
     for (auto* c : std::initializer_list<juce::Component*> { &midiMappingPanel, &factoryPresetsPanel, &midiOutPanel })
         addChildComponent (c);
 
-    createAttachments();
+    // Building an editor changes no parameter and no model value. A toolkit attachment made
+    // off the message thread (hosts build their views on threads of their own) fills its
+    // control only later, asynchronously, and anything that notifies the control before then
+    // would pass the control's own start value to the parameter. So the controls are attached
+    // on the message thread only: at once when the editor is built there, otherwise as soon as
+    // the message thread runs, with the parameters' values shown silently meanwhile.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        attachControls();
+    }
+    else
+    {
+        createAttachments (false);
+        triggerAsyncUpdate();
+    }
+
+    // The manager keeps the overlay across editors: one left open in a closed editor closes here.
+    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    showOverlayStateOnButtons();
+
+    // The sequencers are the model's already: reloading them from the tree would drop what
+    // the tree does not hold yet (density edits reach it with the next save).
+    manager.state.loadState (true);
+
+    building.reset();
+}
+
+void KWEditor::attachControls()
+{
+    createAttachments (true);
 
     // The grids edit as the lock button shows: an editor opened with lock editing on sets locks.
     const bool flowMode = manager.firstSequencer->flowModeActive.load();
@@ -85,17 +123,31 @@ KWEditor::KWEditor (KWProcessor& p)
     const auto disintegration = manager.firstSequencer->disintegrationMode.load();
     if (disintegration == KWDisintegrationMode::disintegrationOn || disintegration == KWDisintegrationMode::growOn)
         controlPanel.infinityComponent.toggleButton.setToggleState (true, juce::dontSendNotification);
+}
 
-    // The manager keeps the overlay across editors: one left open in a closed editor closes here.
-    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+void KWEditor::handleAsyncUpdate()
+{
+    const KWStateWatcher::QuietScope attaching (processor.stateWatcher, true);
 
-    manager.state.loadState (false);
+    // The controls go back to where they started, so that attaching tells the panels of every
+    // value that differs (the complexity icons, say, follow their slider's notifications) just
+    // as it does for an editor built on the message thread.
+    for (auto& restore : std::exchange (startValues, {}))
+        restore();
+
+    attachControls();
 }
 
 KWEditor::~KWEditor()
 {
+    cancelPendingUpdate();
     removeComponentListener (this);
     manager.removeListener (this);
+
+    // Learn mode lives in the model, which outlives the editor: left on, it would take every
+    // controller that comes in as one to learn, with no window to show it or to end it.
+    if (manager.midiLearnActive.load())
+        manager.setMidiLearnActive (false, true);
 
     animator().cancelAnimation (this, false);
     cancelOwnOverlayAnimations();
@@ -110,7 +162,7 @@ KWEditor::~KWEditor()
 }
 
 //==============================================================================
-void KWEditor::createAttachments()
+void KWEditor::createAttachments (bool attach)
 {
     using APVTS = juce::AudioProcessorValueTreeState;
     auto& parameters = processor.valueTreeState;
@@ -124,6 +176,13 @@ void KWEditor::createAttachments()
     std::vector<juce::Slider*> slidersToAnnounce;
     std::vector<juce::Button*> buttonsToAnnounce;
 
+    // The parameter's value as its control shows it (as the toolkit's attachments map it).
+    const auto plainValue = [&] (const juce::String& id)
+    {
+        auto* parameter = parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    };
+
     // Flow mode, complexity, the note value and the infinity toggle are left out: their setters
     // act on an unchanged value too (the infinity toggle would stop a running disintegration),
     // and the parameter bridge has already put the model in line with them.
@@ -131,6 +190,13 @@ void KWEditor::createAttachments()
     {
         if (parameters.getParameter (id) == nullptr)
             return;
+
+        if (! attach)
+        {
+            startValues.push_back ([&slider, v = slider.getValue()] { slider.setValue (v, juce::dontSendNotification); });
+            slider.setValue (plainValue (id), juce::dontSendNotification);
+            return;
+        }
 
         const auto before = slider.getValue();
         sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (parameters, id, slider));
@@ -144,6 +210,13 @@ void KWEditor::createAttachments()
         if (parameters.getParameter (id) == nullptr)
             return;
 
+        if (! attach)
+        {
+            startValues.push_back ([&button, on = button.getToggleState()] { button.setToggleState (on, juce::dontSendNotification); });
+            button.setToggleState (plainValue (id) >= 0.5f, juce::dontSendNotification);
+            return;
+        }
+
         const auto before = button.getToggleState();
         buttonAttachments.push_back (std::make_unique<APVTS::ButtonAttachment> (parameters, id, button));
 
@@ -156,9 +229,21 @@ void KWEditor::createAttachments()
     attachSlider (ids::shuffleAtt, sequencerPanel.shuffleSlider, true);
     attachButton (ids::flowModeAtt, controlPanel.flowModeComponent.switchButton, false);
 
-    if (parameters.getParameter (ids::qunatizationAtt) != nullptr)
-        quantizationAttachment = std::make_unique<APVTS::ComboBoxAttachment> (parameters, ids::qunatizationAtt,
-                                                                              sequencerPanel.quantizationBox);
+    if (auto* quantization = parameters.getParameter (ids::qunatizationAtt))
+    {
+        auto& box = sequencerPanel.quantizationBox;
+
+        if (attach)
+        {
+            quantizationAttachment = std::make_unique<APVTS::ComboBoxAttachment> (parameters, ids::qunatizationAtt, box);
+        }
+        else
+        {
+            startValues.push_back ([&box, i = box.getSelectedItemIndex()] { box.setSelectedItemIndex (i, juce::dontSendNotification); });
+            box.setSelectedItemIndex (juce::roundToInt (quantization->getValue() * (float) (box.getNumItems() - 1)),
+                                      juce::dontSendNotification);
+        }
+    }
 
     attachButton (ids::keyLockAtt, *sequencerPanel.lockAndResetButtons.lockStepsButton, true);
     attachSlider (ids::densityCounterAtt, *sequencerPanel.densityControl.densitySlider, true);
@@ -200,8 +285,8 @@ void KWEditor::announceValue (juce::Button& button)
 //==============================================================================
 void KWEditor::restoreWindowSize()
 {
-    auto& root = processor.valueTreeState.state;
-    auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
+    // Read only: a state without a stored size keeps none until the editor is resized.
+    const auto sizeTree = processor.valueTreeState.state.getChildWithName (KWIdentifiers::windowsSize);
 
     int width = defaultWidth, height = defaultHeight;
 
@@ -213,7 +298,9 @@ void KWEditor::restoreWindowSize()
         return std::isfinite (v) ? (int) juce::jlimit (-1.0e6, 1.0e6, v) : 0;
     };
 
-    if (sizeTree.hasProperty (KWIdentifiers::windowsWidth))
+    openedWithStoredSize = sizeTree.hasProperty (KWIdentifiers::windowsWidth);
+
+    if (openedWithStoredSize)
     {
         width = storedSize (KWIdentifiers::windowsWidth);
         height = storedSize (KWIdentifiers::windowsHeight);
@@ -221,7 +308,7 @@ void KWEditor::restoreWindowSize()
 
     setSize (width, height);
     setResizable (false, true);
-    setResizeLimits (256, 144, 4096, 2304);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
 }
 
@@ -230,15 +317,37 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
     if (&c != this || ! wasResized)
         return;
 
-    auto sizeTree = processor.valueTreeState.state.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
-    sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
-    sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
+    if (! finishingCollapse)
+        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 
-    manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    // Hosts pass a view through sizes it could never open at (a new one at 1 x 1, say) before
+    // it settles: only a size within the limits is one to open at next time.
+    if (getWidth() < minWidth || getHeight() < minHeight || getWidth() > maxWidth || getHeight() > maxHeight)
+        return;
+
+    // A state that stores no size opens at the default one, so the default size needs no
+    // child there: a host that sizes a new view a few times before it settles back where it
+    // began leaves such a state as it was.
+    auto& root = processor.valueTreeState.state;
+    const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
+
+    if (isDefault && ! openedWithStoredSize)
+    {
+        root.removeChild (root.getChildWithName (KWIdentifiers::windowsSize), nullptr);
+    }
+    else
+    {
+        auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
+    }
 }
 
 void KWEditor::componentVisibilityChanged (juce::Component&)
 {
+    // What other instances saved meanwhile shows in the lists; showing or hiding the editor is
+    // no change of this instance's for the host to hear of.
+    const KWStateWatcher::QuietScope showing (processor.stateWatcher, true);
     manager.state.loadPresetsFile();
 }
 
@@ -247,6 +356,11 @@ void KWEditor::resized()
 {
     const int W = getWidth();
     const int H = getHeight();
+
+    // A slide begun at the old size would carry its overlay to where the old size had it, into
+    // the middle of a larger window. It ends first (shown, should it slide under a proxy), then
+    // the overlay is parked for this size.
+    cancelOwnOverlayAnimations (true);
 
     maskButton.setBounds (0, percentOf (H, 8.0f), W, juce::jmax (0, H - percentOf (H, 8.0f)));
 
@@ -353,17 +467,21 @@ void KWEditor::animateComponentTo (juce::Component& c, juce::Rectangle<int> targ
     animator().animateComponent (&c, target, 1.0f, slideMs, useProxy && haveDisplay, 0.0, 0.0);
 }
 
-void KWEditor::cancelOwnOverlayAnimations()
+void KWEditor::cancelOwnOverlayAnimations (bool moveToTargets)
 {
     for (auto* c : std::initializer_list<juce::Component*> { &infoPanel, &tempoPanel, &presetsPanel, &settingsPanel })
-        animator().cancelAnimation (c, false);
+        animator().cancelAnimation (c, moveToTargets);
 }
 
 void KWEditor::extraPanelChanged (KWExtraPanel p)
 {
-    // Ending a collapse in progress resizes the editor, which closes the overlay through a
-    // nested call of this function; the overlay shown must stay the one the manager records.
-    animator().cancelAnimation (this, true);
+    // An overlay chosen while the window collapses (a click during the 150 ms) opens at the
+    // size the collapse was heading for: the collapse ends at once, and that last resize does
+    // not close the overlay as a resize by the user would.
+    {
+        const juce::ScopedValueSetter<bool> finishing (finishingCollapse, true);
+        animator().cancelAnimation (this, true);
+    }
 
     if (manager.currentExtraPanel.load() != p)
         return;
@@ -426,6 +544,33 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
             midiOutPanel.outActive2Changed (manager.midiOut.outActive2.load());
             break;
     }
+
+    showOverlayStateOnButtons();
+}
+
+void KWEditor::midiLearnActiveChanged (bool)
+{
+    showOverlayStateOnButtons();
+}
+
+void KWEditor::showOverlayStateOnButtons()
+{
+    const auto shown = manager.currentExtraPanel.load();
+
+    const std::pair<juce::Button*, KWExtraPanel> buttons[] = {
+        { headerPanel.infoButton.get(), KWExtraPanel::infoPanel },
+        { headerPanel.saveButton.get(), KWExtraPanel::presetsPanel },
+        { headerPanel.settingsButton.get(), KWExtraPanel::settingsPanel },
+        { &sequencerPanel.factoryPresetsButton, KWExtraPanel::factoryPresetsPanel },
+        { &sequencerPanel.midiOutButton, KWExtraPanel::midiOutPanel },
+    };
+
+    for (const auto& [button, panel] : buttons)
+        button->setToggleState (shown == panel, juce::dontSendNotification);
+
+    // Learn mode outlasts its overlay (another overlay, a resize): LEARN shows the mode, so that
+    // one click on it always ends it.
+    headerPanel.learnButton->setToggleState (manager.midiLearnActive.load(), juce::dontSendNotification);
 }
 
 void KWEditor::hideOtherOverlays (KWExtraPanel keep)
@@ -434,10 +579,7 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
     glassReflection.setVisible (true);
 
     if (keep != KWExtraPanel::infoPanel)
-    {
-        headerPanel.infoButton->setToggleState (false, juce::dontSendNotification);
         animateComponentTo (infoPanel, infoPanelBounds.withY (-infoPanelBounds.getHeight()), true);
-    }
 
     // The plug-ins open the tempo overlay only when told to from outside the header (whose
     // tempo controls take no clicks there), but once open it must close like every other.
@@ -445,34 +587,19 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
         animateComponentTo (tempoPanel, tempoPanelBounds.withY (-tempoPanelBounds.getHeight()), true);
 
     if (keep != KWExtraPanel::presetsPanel)
-    {
-        headerPanel.saveButton->setToggleState (false, juce::dontSendNotification);
         animateComponentTo (presetsPanel, presetsPanelBounds.withX (W), true);
-    }
 
     if (keep != KWExtraPanel::settingsPanel)
-    {
-        headerPanel.settingsButton->setToggleState (false, juce::dontSendNotification);
         animateComponentTo (settingsPanel, settingsPanelBounds.withX (W), true);
-    }
 
     if (keep != KWExtraPanel::factoryPresetsPanel)
-    {
         factoryPresetsPanel.setVisible (false);
-        sequencerPanel.factoryPresetsButton.setToggleState (false, juce::dontSendNotification);
-    }
 
     if (keep != KWExtraPanel::midiOutPanel)
-    {
         midiOutPanel.setVisible (false);
-        sequencerPanel.midiOutButton.setToggleState (false, juce::dontSendNotification);
-    }
 
     if (keep != KWExtraPanel::midiLearnPanel)
-    {
         midiMappingPanel.setVisible (false);
-        headerPanel.learnButton->setToggleState (false, juce::dontSendNotification);
-    }
 }
 
 void KWEditor::collapseStateChanged()

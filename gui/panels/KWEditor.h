@@ -14,11 +14,14 @@
 #include "KWQuickPresetsPanel.h"
 #include "KWSequencerPanel.h"
 #include "KWSettingsPanel.h"
+#include "KWStateWatcher.h"
 #include "KWTempoPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KWProcessor;
@@ -29,7 +32,8 @@ class KWProcessor;
     and animates the collapse between its two standard sizes. */
 class KWEditor : public juce::AudioProcessorEditor,
                  public KWManager::Listener,
-                 public juce::ComponentListener
+                 public juce::ComponentListener,
+                 private juce::AsyncUpdater
 {
 public:
     explicit KWEditor (KWProcessor&);
@@ -42,6 +46,8 @@ public:
     void extraPanelChanged (KWExtraPanel p) override;
     /** Toggles between 1024 x 768 and 820 x 615. */
     void collapseStateChanged() override;
+    /** Keeps the LEARN button in step with learn mode. */
+    void midiLearnActiveChanged (bool active) override;
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
@@ -55,12 +61,21 @@ public:
     static constexpr int defaultWidth = 1024, defaultHeight = 768;
     static constexpr int collapsedWidth = 820, collapsedHeight = 615;
 
+    /** The sizes a user can give the window. */
+    static constexpr int minWidth = 256, minHeight = 144, maxWidth = 4096, maxHeight = 2304;
+
     /** Fills r as a pill fading from 0xff1b1c1f at the top to a fifth of its opacity at the bottom. */
     static void drawFadedPill (juce::Graphics&, juce::Rectangle<int> r);
 
     KWProcessor& processor;
     KWManager& manager;
 
+private:
+    /** Open while the editor is built: nothing that building does is a change of the user's
+        for the host to hear of. Declared before the panels, so that it covers their building. */
+    std::optional<KWStateWatcher::QuietScope> building;
+
+public:
     KWHeaderPanel headerPanel;
     KWControlPanel controlPanel;
     KWSequencerPanel sequencerPanel;
@@ -82,11 +97,24 @@ private:
     /** Moves c to target in 150 ms (final alpha 1, speeds 0), through a snapshot when useProxy. */
     static void animateComponentTo (juce::Component& c, juce::Rectangle<int> target, bool useProxy);
 
-    /** Ends the slides of this editor's own overlays where they stand; the desktop's animator
-        is shared with every other editor of the process, whose slides go on. */
-    void cancelOwnOverlayAnimations();
+    /** Ends the slides of this editor's own overlays where they stand, or at their targets; the
+        desktop's animator is shared with every other editor of the process, whose slides go on. */
+    void cancelOwnOverlayAnimations (bool moveToTargets = false);
 
-    void createAttachments();
+    /** Lights the button of the overlay shown and LEARN while learn mode is on, and only those,
+        whatever opened or closed them: a click, a MIDI controller, a resize. */
+    void showOverlayStateOnButtons();
+
+    /** Connects the thirteen controls to their parameters, or, without attach, only shows the
+        parameters' values in them, telling nobody. */
+    void createAttachments (bool attach);
+
+    /** Attaches the controls and brings the controls that follow the model in line with it.
+        Only on the message thread: see the constructor. */
+    void attachControls();
+
+    /** Attaches the controls once the message thread runs, when the editor was built elsewhere. */
+    void handleAsyncUpdate() override;
 
     /** Tells the control's listeners its current value again. */
     static void announceValue (juce::Slider&);
@@ -95,6 +123,16 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> quantizationAttachment;
+
+    /** Whether the state held a size when the editor opened (see componentMovedOrResized). */
+    bool openedWithStoredSize = false;
+
+    /** Puts back the values the controls had before the parameters were shown in them silently,
+        while the attachments wait for the message thread. */
+    std::vector<std::function<void()>> startValues;
+
+    /** Set while a collapse in progress is brought to its end so that an overlay can open. */
+    bool finishingCollapse = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWEditor)
 };

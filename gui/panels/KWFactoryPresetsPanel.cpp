@@ -117,12 +117,10 @@ void KWFactoryPresetsPanel::refreshFromState()
 {
     auto& root = manager.valueTreeState->state;
 
-    if (root.hasProperty (currentActiveFactoryPreset))
-        currentPreset = (int) root[currentActiveFactoryPreset];
-    else
-        setActivePreset (11);
-
-    const int stored = (int) root[currentActiveFactoryPreset];
+    // A state that records no mark yet is the first open's, which loaded preset 11: it shows
+    // lit without being written, since opening an overlay changes no state.
+    const int stored = root.hasProperty (currentActiveFactoryPreset) ? (int) root[currentActiveFactoryPreset] : 11;
+    currentPreset = stored;
 
     if (juce::isPositiveAndBelow (stored, numPresets))
     {

@@ -174,8 +174,10 @@ void KWHeaderPanel::resized()
     for (auto* b : { undoButton.get(), redoButton.get() })
         setEdgeIndent (*b, percentOf (H, 14.0f));
 
+    // LEARN takes about 5.5 % of the width at its font: its box is 6 % wide, centred where a
+    // narrower one would be, so the word keeps its size in a 4:3 window.
     const int learnHeight = percentOf (H, 62.0f);
-    learnButton->setBounds (percentOf (W, 31.0f), (H - learnHeight) / 2, percentOf (W, 4.0f), learnHeight);
+    learnButton->setBounds (percentOf (W, 30.0f), (H - learnHeight) / 2, percentOf (W, 6.0f), learnHeight);
 }
 
 void KWHeaderPanel::paint (juce::Graphics& g)

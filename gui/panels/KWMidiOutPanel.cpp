@@ -167,12 +167,15 @@ void KWMidiOutPanel::resized()
         const int m = percentOf (W, 16.0f);
         RowPlacer row { m, y, juce::jmax (0, juce::jmin (percentOf (H, 7.1f), H - y)), W - m };
 
-        row.place (&channelLabel1, percentOf (W, 13.4f));
-        row.place (nullptr, percentOf (W, 6.6f));
+        // "MIDI CHANNEL OUT", "OFF" and (below) "CC RANGE" need more room at the display font:
+        // their labels are widened into the gaps beside them, so that in a 4:3 window none of
+        // the labels has to be drawn smaller than the others.
+        row.place (&channelLabel1, percentOf (W, 15.0f));
+        row.place (nullptr, percentOf (W, 5.0f));
         row.place (&onLabel1, percentOf (W, 3.6f));
         row.place (&outSwitch1, percentOf (W, 6.8f));
-        row.place (&offLabel1, percentOf (W, 3.2f));
-        row.place (nullptr, percentOf (W, 2.9f));
+        row.place (&offLabel1, percentOf (W, 4.1f));
+        row.place (nullptr, percentOf (W, 2.0f));
         row.place (&ccLabel1, percentOf (W, 3.3f));
         row.place (&ccBox1, percentOf (W, 6.8f));
         row.place (nullptr, percentOf (W, 2.8f));
@@ -181,10 +184,10 @@ void KWMidiOutPanel::resized()
 
     {
         const int y = percentOf (H, 35.0f);
-        const int m = percentOf (W, 27.5f);
+        const int m = percentOf (W, 26.9f);
         RowPlacer row { m, y, juce::jmax (0, juce::jmin (percentOf (H, 7.1f), H - y)), W - m };
 
-        row.place (&rangeLabel1, percentOf (W, 8.3f));
+        row.place (&rangeLabel1, percentOf (W, 8.9f));
         row.place (&minLabel1, percentOf (W, 5.3f));
         row.place (&minBox1, percentOf (W, 8.3f));
         row.place (&maxLabel1, percentOf (W, 5.3f));
@@ -208,7 +211,11 @@ void KWMidiOutPanel::resized()
 
     for (auto* label : { &offLabel1, &offLabel2, &onLabel1, &onLabel2, &channelLabel1, &channelLabel2, &ccLabel1,
                          &ccLabel2, &rangeLabel1, &rangeLabel2, &minLabel1, &minLabel2, &maxLabel1, &maxLabel2 })
-        label->setFont (font);
+    {
+        const auto border = label->getBorderSize();
+        label->setFont (fontFittingWidth (font, label->getText(),
+                                          (float) (label->getWidth() - border.getLeftAndRight())));
+    }
 }
 
 //==============================================================================
@@ -322,6 +329,13 @@ void KWMidiOutPanel::showOutActive (const Output& o, bool on)
 
     for (auto* label : { &o.ccLabel, &o.rangeLabel, &o.minLabel, &o.maxLabel })
         label->setColour (juce::Label::textColourId, bright);
+
+    // The range of an output that is off is dimmed with its labels.
+    for (auto* box : { &o.minBox, &o.maxBox })
+    {
+        box->valueLaf.bright = on;
+        box->slider->repaint();
+    }
 }
 
 void KWMidiOutPanel::showValue (KWRangeSliderBox& box, int value)

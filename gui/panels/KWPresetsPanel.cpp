@@ -50,7 +50,11 @@ KWPresetsPanel::KWPresetsPanel (KWManager& managerToUse)
     presetsList->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     presetsList->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (KWColours::secondary));
 
+    // The alert is read, not typed into: the keyboard focus stays in the name field, where the
+    // next key mends the name (and hides the alert), whether the alert is shown or clicked.
     alertWindow = std::make_unique<KWAlertWindow>();
+    alertWindow->setWantsKeyboardFocus (false);
+    alertWindow->setMouseClickGrabsKeyboardFocus (false);
 
     addAndMakeVisible (*titleLabel);
     addChildComponent (*alertWindow);
@@ -111,7 +115,7 @@ void KWPresetsPanel::saveClicked()
     if (! KWPresetsFile::isValidPresetName (name))
     {
         alertWindow->setVisible (true);
-        alertWindow->toFront (true);
+        alertWindow->toFront (false);
         return;
     }
 
@@ -270,6 +274,15 @@ void KWPresetsPanel::loadPresetOfRow (int row)
 }
 
 //==============================================================================
+void KWPresetsPanel::visibilityChanged()
+{
+    // The slide hides the overlay behind a picture of itself, which takes the keyboard focus
+    // away from the name field, and shows it again once in place: from then on the field has
+    // the keys, however long the slide took.
+    if (isVisible() && manager.currentExtraPanel.load() == KWExtraPanel::presetsPanel)
+        nameEditor->grabKeyboardFocus();
+}
+
 void KWPresetsPanel::resized()
 {
     const auto W = (float) getWidth();

@@ -45,6 +45,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Gives the name field the keyboard focus back when the overlay has slid into place. */
+    void visibilityChanged() override;
+
     int getNumRows() override;
     void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;

@@ -480,6 +480,11 @@ void KWSequencerPanel::stereoModeChanged (bool on)
 
     resized();
 
+    // The grids change place under the panel's buffered image. On screen, moving a child
+    // repaints what it leaves and where it lands; an editor that is not on screen (hidden by
+    // the host, minimised) repaints nothing, and would come back with strips of the old layout.
+    repaint();
+
     if (on)
         secondGrid.repaint();
 
@@ -538,18 +543,26 @@ void KWSequencerPanel::resized()
     smootherSlider.setBounds (gx, sy, sw, sh);
     dryWetSlider.setBounds (gx + gw - sw, sy, sw, sh);
 
-    const auto labelFont = getCustomFont ((float) H * 0.023f, 0.1f);
+    const int nameWidth = fraction (W, 0.07f);
+    const int labelHeight = fraction (H, 0.03f);
+    const int t = fraction (W, 0.01f);
+    const int valueWidth = juce::jmax (nameWidth - 2 * t, 0);
+
+    // One size for the four labels, at which the name and the widest value fit their boxes.
+    const auto textWidth = [] (const juce::Label& label, int width)
+    {
+        return (float) (width - label.getBorderSize().getLeftAndRight());
+    };
+    auto labelFont = getCustomFont ((float) H * 0.023f, 0.1f);
+    labelFont = fontFittingWidth (labelFont, shuffleNameLabel.getText(), textWidth (shuffleNameLabel, nameWidth));
+    labelFont = fontFittingWidth (labelFont, percentText (1.0), textWidth (shuffleValueLabel, valueWidth));
 
     for (auto* label : { &shuffleNameLabel, &shuffleValueLabel, &smootherValueLabel, &dryWetValueLabel })
         label->setFont (labelFont);
 
-    const int nameWidth = fraction (W, 0.07f);
-    const int labelHeight = fraction (H, 0.03f);
     const auto shuffle = shuffleSlider.getBounds();
     shuffleNameLabel.setBounds (shuffle.getX() - nameWidth, shuffle.getY() + (shuffle.getHeight() - labelHeight) / 2, nameWidth, labelHeight);
 
-    const int t = fraction (W, 0.01f);
-    const int valueWidth = juce::jmax (nameWidth - 2 * t, 0);
     shuffleValueLabel.setBounds (shuffle.getRight() - fraction (W, 0.005f) + t, shuffleNameLabel.getY(), valueWidth, labelHeight);
     smootherValueLabel.setBounds (smootherSlider.getRight() + fraction (W, 0.005f), shuffleNameLabel.getY(), valueWidth, labelHeight);
     dryWetValueLabel.setBounds (dryWetSlider.getRight() + fraction (W, 0.005f), shuffleNameLabel.getY(), valueWidth, labelHeight);

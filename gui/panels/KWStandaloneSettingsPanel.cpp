@@ -2,7 +2,6 @@
 #include "KWLookAndFeel.h"
 #include "KWMidiCCMappingList.h"
 #include "KWStandaloneWindowBase.h"
-#include "standalone/KWStandalonePluginHolder.h"
 
 namespace
 {
@@ -19,17 +18,17 @@ KWStandaloneSettingsPanel::KWStandaloneSettingsPanel (KWManager& m)
 {
     if (isStandalone)
     {
-        pluginHolder = juce::KWStandaloneFilterWindowBase::findPluginHolder();
-
-        // Only the holder's data is reached from here: the shared code calls none of the
-        // standalone program's functions, so the plug-ins link without them.
-        if (pluginHolder != nullptr)
+        if (auto* window = juce::KWStandaloneFilterWindowBase::findOnDesktop())
         {
-            deviceComponent = std::make_unique<juce::KWAudioDeviceComponent> (pluginHolder->deviceManager,
-                                                                              1, 2, 1, 2,
-                                                                              true, true, false, false);
-            deviceComponent->setLookAndFeel (&settingsLAF);
-            addAndMakeVisible (deviceComponent.get());
+            pluginHolder = window->getPluginHolder();
+
+            if (auto* devices = window->getDeviceManager())
+            {
+                deviceComponent = std::make_unique<juce::KWAudioDeviceComponent> (*devices, 1, 2, 1, 2,
+                                                                                  true, true, false, false);
+                deviceComponent->setLookAndFeel (&settingsLAF);
+                addAndMakeVisible (deviceComponent.get());
+            }
         }
 
         volume->addListener (this);
@@ -41,7 +40,7 @@ KWStandaloneSettingsPanel::KWStandaloneSettingsPanel (KWManager& m)
     inputMonoButton = std::make_unique<juce::TextButton>();
     inputMonoButton->setClickingTogglesState (true);
     inputMonoButton->setLookAndFeel (&monoButtonLAF);
-    inputMonoButton->onClick = [this] { volume->setInputMono (inputMonoButton->getToggleState()); };
+    inputMonoButton->onClick = [this] { manager.state.setInputMono (inputMonoButton->getToggleState()); };
     addAndMakeVisible (inputMonoButton.get());
 
     inputLabel = std::make_unique<juce::Label> ("il", "Input:");
@@ -82,15 +81,31 @@ void KWStandaloneSettingsPanel::resized()
                                 juce::jmin (h, trunc (fh * 0.029f)));
     inputLabel->setFont (getCustomFont (fh * 0.013f, 0.1f));
 
-    auto y = inputMonoButton->getHeight();
-
     if (deviceComponent != nullptr)
     {
+        const auto y = inputMonoButton->getHeight();
         deviceComponent->setItemHeight (trunc (fh * 0.028f));
         deviceComponent->setBounds (0, y, w, juce::jmin (h - y, trunc (fh * 0.46f)));
-        y = deviceComponent->getBottom();
     }
 
+    placeMappingList();
+}
+
+void KWStandaloneSettingsPanel::childBoundsChanged (juce::Component* child)
+{
+    if (child != nullptr && child == deviceComponent.get())
+        placeMappingList();
+}
+
+void KWStandaloneSettingsPanel::placeMappingList()
+{
+    if (ccMappingList == nullptr || inputMonoButton == nullptr)
+        return;
+
+    const auto w = getWidth();
+    const auto fw = (float) w;
+    const auto y = deviceComponent != nullptr ? deviceComponent->getBottom() : inputMonoButton->getHeight();
+
     ccMappingList->setBounds (0, y, juce::jmax (0, w + trunc (fw * 0.03f) - juce::jmin (w, trunc (fw * 0.06f))),
-                              juce::jmax (0, h - y));
+                              juce::jmax (0, getHeight() - y));
 }

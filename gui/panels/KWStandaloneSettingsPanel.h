@@ -21,6 +21,10 @@ public:
 
     void resized() override;
 
+    /** The device selector sets its own height whenever it rebuilds (another device or device
+        type chosen): the list below it follows. */
+    void childBoundsChanged (juce::Component* child) override;
+
     /** Shows the model's input-mono flag on the switch, without notification. */
     void refreshInputMono();
 
@@ -33,15 +37,19 @@ public:
     KWManager& manager;
     KWVolume* const volume;
 
-    /** The program's plug-in holder, found through its main window; null when there is none. */
+    /** The program's plug-in holder, found through its main window; null when there is none.
+        Only compared here: the page reaches the shell through the main window alone. */
     juce::KWStandalonePluginHolder* pluginHolder = nullptr;
 
-    /** Built only in the standalone program, on the holder's device manager. */
+    /** Built only in the standalone program, on the main window's device manager. */
     std::unique_ptr<juce::KWAudioDeviceComponent> deviceComponent;
     std::unique_ptr<juce::Label> inputLabel;
 
 private:
     void inputMonoChanged (bool) override {}
+
+    /** Puts ccMappingList below the device selector, over the rest of the page. */
+    void placeMappingList();
 
     const bool isStandalone;
 

@@ -16,12 +16,4 @@ KWStandaloneFilterWindowBase* KWStandaloneFilterWindowBase::findOnDesktop()
     return nullptr;
 }
 
-KWStandalonePluginHolder* KWStandaloneFilterWindowBase::findPluginHolder()
-{
-    if (auto* window = findOnDesktop())
-        return window->getPluginHolder();
-
-    return nullptr;
-}
-
 } // namespace juce

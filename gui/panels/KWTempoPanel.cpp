@@ -46,6 +46,15 @@ void KWTempoPanel::applyTempo()
     manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 }
 
+void KWTempoPanel::visibilityChanged()
+{
+    // The editor gives the field the focus as the overlay starts to slide in; the slide hides
+    // the overlay behind a picture of itself, which takes the focus away, and shows it again
+    // once in place. Typing goes to the field from then on, as it did before the slide.
+    if (isVisible() && manager.currentExtraPanel.load() == KWExtraPanel::tempoPanel)
+        tempoEditor.grabKeyboardFocus();
+}
+
 void KWTempoPanel::resized()
 {
     const auto W = (float) getWidth();

@@ -17,6 +17,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Gives the tempo field the keyboard focus back when the overlay has slid into place. */
+    void visibilityChanged() override;
+
     /** The lowest and highest tempo the play head is given; an entry outside is clamped. */
     static constexpr double minimumTempo = 10.0;
     static constexpr double maximumTempo = 900.0;

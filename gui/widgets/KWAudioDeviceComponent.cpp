@@ -170,14 +170,26 @@ void KWAudioDeviceComponent::setItemHeight (int newItemHeight)
 
 void KWAudioDeviceComponent::paint (Graphics& g)
 {
-    g.fillAll (Colour (0xff1b1c1f));
-
+    // Only the box behind the MIDI input list: the owner's background shows around it.
     if (midiInputsList != nullptr)
+    {
+        g.setColour (Colour (0xff1b1c1f));
         g.fillRoundedRectangle (midiInputsList->getBounds().toFloat(), (float) getHeight() * 0.01f);
+    }
+}
+
+void KWAudioDeviceComponent::childBoundsChanged (Component* child)
+{
+    // The page of one device type sets its own height when its device changes (channel lists,
+    // rates and buffer sizes come and go); what lies below it moves with it.
+    if (child != nullptr && child == audioDeviceSettingsComp.get() && ! isLayingOut)
+        resized();
 }
 
 void KWAudioDeviceComponent::resized()
 {
+    const ScopedValueSetter<bool> layingOut (isLayingOut, true);
+
     // The labels are sized from the height before this call sets the new one; the owner's
     // repeated resizing settles them.
     const auto w = (float) getWidth();

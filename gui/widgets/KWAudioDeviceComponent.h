@@ -10,7 +10,9 @@ namespace juce
 
     Rebuilds its controls when the device manager changes and once a second (for MIDI devices
     plugged in or out), but never while one of its boxes has its menu open. Sets its own
-    height in resized: the owner gives it a width and reads back the height. */
+    height in resized: the owner gives it a width and reads back the height, and reads it again
+    each time it changes (after a rebuild for another device or device type, say), which the
+    owner hears of through its childBoundsChanged. */
 class KWAudioDeviceComponent : public Component,
                                private ChangeListener,
                                private Timer
@@ -34,6 +36,9 @@ public:
 
     void paint (Graphics&) override;
     void resized() override;
+
+    /** Lays out again when the device type's page changes its height by itself. */
+    void childBoundsChanged (Component*) override;
 
     /** The text of the MIDI input list while there are no inputs. */
     static String getNoMidiInputsText();
@@ -63,6 +68,7 @@ private:
     /** The type the settings page shows; the running one, or the first while none runs. */
     String shownTypeName;
     int itemHeight = 24;
+    bool isLayingOut = false;
     const int minOutputChannels, maxOutputChannels, minInputChannels, maxInputChannels;
     const bool showChannelsAsStereoPairs;
     const bool hideAdvancedOptionsWithButton;

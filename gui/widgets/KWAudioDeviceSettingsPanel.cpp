@@ -238,8 +238,8 @@ int KWAudioDeviceSettingsPanel::getItemHeight() const
 
 void KWAudioDeviceSettingsPanel::paint (Graphics& g)
 {
-    g.fillAll (Colour (0xff1b1c1f));
-
+    // Only the boxes behind the channel lists: the owner's background shows around them.
+    g.setColour (Colour (0xff1b1c1f));
     const auto corner = (float) getHeight() * 0.02f;
 
     for (auto* list : { inputChanList.get(), outputChanList.get() })

@@ -1,6 +1,7 @@
 // The standalone program's shell and device settings, on fake sound cards; needs an X display
 // (run through xvfb-run by ctest).
 
+#include "AllocationCounter.h"
 #include "FakeAudioDevices.h"
 #include "KWProcessor.h"
 #include "KWSettingsPanel.h"
@@ -78,6 +79,29 @@ float playBlocks (juce::KWStandalonePluginHolder& holder, int blocks)
     return last;
 }
 
+/** A device's buffers: runs blocks of a constant input, left and right, through the holder as a
+    device with that many input channels would; returns the last output sample of both channels. */
+struct StereoBlocks
+{
+    std::pair<float, float> play (juce::KWStandalonePluginHolder& holder, int blocks,
+                                  float left, float right, int numInputs = 2)
+    {
+        juce::FloatVectorOperations::fill (in.getWritePointer (0), left, 512);
+        juce::FloatVectorOperations::fill (in.getWritePointer (1), right, 512);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            out.clear();
+            holder.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), numInputs,
+                                                     out.getArrayOfWritePointers(), 2, 512, {});
+        }
+
+        return { out.getSample (0, 511), out.getSample (1, 511) };
+    }
+
+    juce::AudioBuffer<float> in { 2, 512 }, out { 2, 512 };
+};
+
 juce::TextButton* findButton (juce::Component& root, const juce::String& text)
 {
     for (auto* child : root.getChildren())
@@ -137,6 +161,56 @@ TEST (StandaloneHolder, MutedInputIsSilentWhileMidiStillFlows)
 
     holder->setInputMuted (false);
     EXPECT_FLOAT_EQ (playBlocks (*holder, 8), 0.5f) << "the unmuted input did not reach the processor";
+
+    holder->audioDeviceStopped();
+}
+
+TEST (StandaloneHolder, InputMonoSumsTheDeviceInputBeforeTheEffect)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    auto holder = makeHolder (settings.get());
+    auto& processor = processorOf (*holder);
+
+    // All dry: what reaches the processor's input comes out, so the output shows whether the
+    // input was summed before the effect.
+    processor.volume->setDryWet (0.0f);
+    holder->setInputMuted (false);
+
+    FakeAudioDevice device ("Fake", "Fake", {});
+    device.open (3, 3, 44100.0, 512);
+    holder->audioDeviceAboutToStart (&device);
+    StereoBlocks blocks;
+
+    const struct { const char* name; bool mono, muted; int inputs; float left, right; } cases[] = {
+        { "stereo passes both channels as they are", false, false, 2, 0.8f, 0.2f },
+        { "mono gives both channels their mean",     true,  false, 2, 0.5f, 0.5f },
+        { "a muted input stays silent",              true,  true,  2, 0.0f, 0.0f },
+        { "one input channel has nothing to sum",    true,  false, 1, 0.8f, 0.8f },
+        { "stereo again",                            false, false, 2, 0.8f, 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.manager.state.setInputMono (c.mono);
+        holder->setInputMuted (c.muted);
+        EXPECT_EQ (holder->isInputSummedToMono(), c.mono);
+
+        const auto [left, right] = blocks.play (*holder, 8, 0.8f, 0.2f, c.inputs);
+        EXPECT_FLOAT_EQ (left, c.left);
+        EXPECT_FLOAT_EQ (right, c.right);
+    }
+
+    // Summing costs the audio thread no allocation.
+    processor.manager.state.setInputMono (true);
+
+    if (ScopedAllocationCounter::isAvailable())
+    {
+        const ScopedAllocationCounter counter;
+        blocks.play (*holder, 32, 0.8f, 0.2f);
+        EXPECT_EQ (counter.getCount(), 0u);
+    }
 
     holder->audioDeviceStopped();
 }
@@ -403,6 +477,44 @@ TEST (DeviceSelector, DeviceThatFailsToOpenShowsTheAlert)
     runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
 }
 
+TEST (DeviceSelector, PaintsOnlyTheBoxesBehindItsListsInTheBoxColour)
+{
+    DeviceSelectorRig rig (fakeTypes (1));
+    KWSettingsPanelLAF look;
+    rig.selector->setLookAndFeel (&look);
+
+    // A red ground stands for the overlay's gradient behind the page.
+    struct Ground : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+    } ground;
+
+    ground.setSize (rig.selector->getWidth(), rig.selector->getHeight());
+    ground.addAndMakeVisible (*rig.selector);
+    const auto image = ground.createComponentSnapshot (ground.getLocalBounds());
+
+    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), juce::Colours::red.getARGB()) << "the selector covers its ground";
+
+    auto& panel = rig.panel();
+    const std::pair<const char*, juce::Component*> lists[] = { { "MIDI inputs", rig.selector->midiInputsList.get() },
+                                                               { "output channels", panel.outputChanList.get() },
+                                                               { "input channels", panel.inputChanList.get() } };
+
+    for (const auto& [name, list] : lists)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_NE (list, nullptr);
+
+        // Right of the rows' text, in the lower half, clear of the corners.
+        const auto area = ground.getLocalArea (list, list->getLocalBounds());
+        const auto inside = juce::Point<int> (area.getX() + area.getWidth() * 3 / 4, area.getBottom() - area.getHeight() / 4);
+        EXPECT_EQ (image.getPixelAt (inside.x, inside.y).getARGB(), 0xff1b1c1fu);
+    }
+
+    ground.removeChildComponent (rig.selector.get());
+    rig.selector->setLookAndFeel (nullptr);
+}
+
 TEST (DeviceSelector, MidiInputListShowsTheInputsOrSaysThereAreNone)
 {
     DeviceSelectorRig rig (fakeTypes (1));
@@ -462,6 +574,98 @@ TEST (StandaloneSettingsPage, FindsTheHolderThroughTheMainWindowOrDoesWithoutIt)
 
     page.inputMonoButton->triggerClick();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor.volume->inputMono.load(); }));
+}
+
+namespace
+{
+/** Chooses the item of a box by its text, as a user's click in its menu does. */
+void choose (juce::ComboBox& box, const juce::String& text)
+{
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == text)
+            box.setSelectedId (box.getItemId (i), juce::sendNotificationSync);
+
+    ASSERT_EQ (box.getText(), text);
+}
+} // namespace
+
+TEST (StandaloneSettingsPage, ControllerListFollowsTheDeviceSelectorsHeight)
+{
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.addToDesktop();
+
+    auto& devices = window.getPluginHolder()->deviceManager;
+    devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake card", juce::StringArray { "Card A" }));
+    devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake nothing", juce::StringArray {}));
+    devices.setCurrentAudioDeviceType ("Fake card", true);
+
+    KWStandaloneSettingsPanel page (processorOf (*window.getPluginHolder()).manager);
+    page.setBounds (0, 0, 500, 1800);
+    ASSERT_NE (page.deviceComponent, nullptr);
+    auto& selector = *page.deviceComponent;
+
+    auto listFollows = [&]
+    {
+        return page.ccMappingList->getY() == selector.getBottom()
+            && page.ccMappingList->getBottom() == page.getHeight();
+    };
+
+    ASSERT_TRUE (listFollows());
+    const auto withDevice = selector.getHeight();
+
+    // Another device type, without a device: no channels, rates or buffer sizes to show.
+    choose (*selector.deviceTypeDropDown, "Fake nothing");
+    EXPECT_LT (selector.getHeight(), withDevice);
+    EXPECT_TRUE (listFollows()) << "a gap was left above the list";
+
+    choose (*selector.deviceTypeDropDown, "Fake card");
+    EXPECT_EQ (selector.getHeight(), withDevice);
+    EXPECT_TRUE (listFollows()) << "the list lies over the selector";
+
+    // The device going away and coming back, seen by the selector's own refresh, changes the
+    // height too.
+    devices.closeAudioDevice();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() < withDevice && listFollows(); }));
+
+    devices.restartLastAudioDevice();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() == withDevice && listFollows(); }));
+}
+
+TEST (StandaloneSettingsPage, InputSwitchOutlivesUndoAndARestart)
+{
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+
+    {
+        auto holder = makeHolder (settings.get());
+        auto& processor = processorOf (*holder);
+        auto& state = processor.manager.state;
+        KWStandaloneSettingsPanel page (processor.manager);
+
+        // A change of a host parameter for undo to step back over.
+        state.beginNewTransaction();
+        auto shuffle = processor.valueTreeState.getParameterAsValue ("shuffleAtt");
+        shuffle = 0.5;
+        ASSERT_TRUE (processor.undoManager.canUndo());
+
+        page.inputMonoButton->triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return holder->isInputSummedToMono(); }));
+
+        state.undo();
+        EXPECT_TRUE (holder->isInputSummedToMono()) << "undo switched the input back to stereo";
+        state.redo();
+        EXPECT_TRUE (holder->isInputSummedToMono()) << "redo switched the input back to stereo";
+
+        holder->savePluginState();
+    }
+
+    auto holder = makeHolder (settings.get());
+    EXPECT_TRUE (processorOf (*holder).volume->inputMono.load());
+    EXPECT_TRUE (holder->isInputSummedToMono()) << "the restored setting does not reach the audio path";
 }
 
 TEST (SettingsOverlay, PluginsShowTheControllerListAndTheProgramItsScrollingPage)
