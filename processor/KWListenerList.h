@@ -26,6 +26,10 @@
 
     add and remove are made on the message thread, or on the thread that builds or destroys the
     owner while no editor exists; with a queue they wait for a posted walk in progress.
+
+    With a queue, add and remove wait for the queue's delivery lock, and a walk runs under it:
+    a walk made at once on the message thread only tries it, and is posted like one from
+    another thread when the lock is busy (see the lock order in KWMessageQueue::getDeliveryLock).
 */
 template <typename ListenerType>
 class KWListenerList
@@ -76,8 +80,23 @@ public:
     {
         if (KWMessageQueue::isMessageThread())
         {
-            callNow (f);
-            return true;
+            if (queue == nullptr)
+            {
+                callNow (f);
+                return true;
+            }
+
+            // A walk made at once may run inside a parameter's callback, under the toolkit's
+            // listener lock, which comes after the delivery lock: so that lock is only tried.
+            // Another thread has it only while it builds or tears down an owner; the walk is
+            // then posted.
+            const juce::ScopedTryLock sl (queue->getDeliveryLock());
+
+            if (sl.isLocked())
+            {
+                callNow (f);
+                return true;
+            }
         }
 
         if (queue != nullptr)
@@ -110,11 +129,10 @@ private:
         juce::CriticalSection* lock;
     };
 
+    /** With a queue, the caller holds its delivery lock (a posted walk runs under it). */
     template <typename Callback>
     void callNow (Callback& f)
     {
-        const ScopedDeliveryLock sl (queue);
-
         // The size is read again at every step, so the walk stays inside the array when a
         // callback removes listeners, and skips those added meanwhile.
         for (int i = listeners.size();;)

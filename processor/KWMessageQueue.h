@@ -80,7 +80,17 @@ public:
     void deliverPending();
 
     /** Held while posted work runs, while records are cancelled and while listener lists that
-        use this queue change. Recursive. */
+        use this queue change or call their listeners. Recursive.
+
+        Lock order: this lock, then the processor's callback lock (the audio callback's), then
+        the toolkit's parameter listener locks (a host may change parameters inside its audio
+        callback). Posted work runs under this lock and may take the callback lock (the play
+        head re-times its steps under it). A thread that holds a later lock never waits for an
+        earlier one: a listener list walking at once on the message thread, maybe inside a
+        parameter's callback, only tries this lock (KWListenerList); the play head announces
+        after letting the callback lock go (KWPlayhead); the parameter bridge only tries the
+        callback lock (KWParameterBridge). Waiting in the other order lets two threads wait for
+        each other for ever. */
     juce::CriticalSection& getDeliveryLock() const noexcept { return dispatcher->lock; }
 
     /** Posts dropped because the ring was full, since construction. */

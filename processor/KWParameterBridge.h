@@ -48,7 +48,9 @@ class KWManager;
     restores). Values the model takes lock-free are applied there at once, so automation is
     heard from the next block. The note value takes the processor's callback lock: at once when
     the lock is free or the change arrives inside the audio callback, otherwise on the message
-    thread once the holder lets go. Flow mode, complexity and infinity save the state tree and
+    thread once the holder lets go: the toolkit calls the bridge under a parameter listener
+    lock, which comes after the callback lock (the lock order is in
+    KWMessageQueue::getDeliveryLock). Flow mode, complexity and infinity save the state tree and
     may touch components, so off the message thread they are handed to it through the model's
     message queue: one pending hand-over per parameter, which reads the parameter's value when
     it runs; when the queue is full, a flag that needs no queue space posts it again later, so

@@ -42,17 +42,21 @@ void KWPlayhead::setPlaying (bool shouldPlay)
     if (shouldPlay == playing.load())
         return;
 
-    const juce::ScopedLock sl (processor->getCallbackLock());
+    {
+        const juce::ScopedLock sl (processor->getCallbackLock());
 
-    if (shouldPlay == playing.load())
-        return;
+        if (shouldPlay == playing.load())
+            return;
 
-    if (shouldPlay && ! syncToHost)
-        position = 0;
+        if (shouldPlay && ! syncToHost)
+            position = 0;
 
-    playing = shouldPlay;
+        playing = shouldPlay;
+        recalculate();
+    }
+
+    // Outside the callback lock: see the lock order in the header.
     listeners.call ([shouldPlay] (Listener& l) { l.playingChanged (shouldPlay); });
-    recalculate();
 }
 
 void KWPlayhead::setTempo (double newBpm)
@@ -63,14 +67,18 @@ void KWPlayhead::setTempo (double newBpm)
     if (! (std::isfinite (newBpm) && newBpm > 0.0))
         return;
 
-    const juce::ScopedLock sl (processor->getCallbackLock());
-    const auto oldBpm = bpm.load();
+    {
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        const auto oldBpm = bpm.load();
 
-    if (! syncToHost)
-        position = (std::int64_t) std::floor ((double) position.load() * oldBpm / newBpm);
+        if (! syncToHost)
+            position = (std::int64_t) std::floor ((double) position.load() * oldBpm / newBpm);
 
-    bpm = newBpm;
-    recalculate();
+        bpm = newBpm;
+        recalculate();
+    }
+
+    // Outside the callback lock: see the lock order in the header.
     listeners.call ([this] (Listener& l) { l.tempoChanged (bpm.load()); });
 }
 

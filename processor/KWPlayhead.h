@@ -18,8 +18,11 @@ class KWProcessor;
     the position itself.
 
     Every value is an atomic, so the audio callback and the step grids' timer read them without
-    a lock and never see a torn value. setPlaying, setTempo and setQuantization take the
-    processor's callback lock, so the audio callback never sees a half-updated set of lengths.
+    a lock and never see a torn value. setPlaying, setTempo, setQuantization and setSampleRate
+    take the processor's callback lock, so the audio callback never sees a half-updated set of
+    lengths. That lock comes after the message queue's delivery lock (see
+    KWMessageQueue::getDeliveryLock): they may be called while it is held, and they announce
+    to their listeners (which may take it) only after letting the callback lock go.
 */
 class KWPlayhead
 {

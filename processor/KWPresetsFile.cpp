@@ -194,14 +194,30 @@ namespace
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
     }
 
-    /** An element name read from a file that an older build wrote with the raw name (letters
-        beyond ASCII), or from any file, under the name a save of that preset uses now. */
+    /** The ASCII characters of an XML name. */
+    bool isNameCharacter (juce::juce_wchar c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+               || c == '_' || c == ':' || c == '.' || c == '-';
+    }
+
+    bool holdsCharactersBeyondAscii (juce::String::CharPointerType p, juce::String::CharPointerType end) noexcept
+    {
+        for (; p != end; ++p)
+            if (*p >= 0x80)
+                return true;
+
+        return false;
+    }
+
+    /** Every preset of a file under the name a save of that preset uses now (the text's names
+        beyond ASCII are renamed before it is parsed, see withStoredElementNames). */
     void useStoredElementNames (juce::ValueTree& content)
     {
         for (int i = 0; i < content.getNumChildren(); ++i)
         {
             const auto child = content.getChild (i);
-            const auto stored = KWPresetsFile::getElementName (KWPresetsFile::decodeElementName (child.getType().toString()));
+            const auto stored = KWPresetsFile::getStoredElementName (child.getType().toString());
 
             if (stored == child.getType())
                 continue;
@@ -382,7 +398,7 @@ juce::ValueTree KWPresetsFile::read (Status* status) const
         return {};
     }
 
-    const auto text = file.loadFileAsString();
+    const auto text = withStoredElementNames (file.loadFileAsString());
     juce::XmlDocument document (text);
 
     if (auto xml = document.getDocumentElement(); xml != nullptr && isCompleteDocument (text))
@@ -553,6 +569,94 @@ juce::String KWPresetsFile::decodeElementName (const juce::String& elementName)
     }
 
     return name;
+}
+
+juce::Identifier KWPresetsFile::getStoredElementName (const juce::String& elementName)
+{
+    if (holdsCharactersBeyondAscii (elementName.getCharPointer(), elementName.getCharPointer().findTerminatingNull()))
+        return getElementName (elementName);
+
+    return getElementName (decodeElementName (elementName));
+}
+
+juce::String KWPresetsFile::withStoredElementNames (const juce::String& xmlText)
+{
+    // Names are looked for only right after a tag's '<' or "</", never inside values,
+    // comments, CDATA sections or instructions.
+    auto p = xmlText.getCharPointer();
+    auto copiedUpTo = p;
+    juce::MemoryOutputStream renamed;
+
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        const char* terminator = nullptr;
+
+        if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
+            terminator = "-->";
+        else if (p.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)
+            terminator = "]]>";
+        else if (p[1] == '?')
+            terminator = "?>";
+        else if (p[1] == '!')
+            terminator = ">";
+
+        if (terminator != nullptr)
+        {
+            if (! skipPast (p, terminator))
+                break;
+
+            continue;
+        }
+
+        ++p;
+
+        if (*p == '/')
+            ++p;
+
+        const auto nameStart = p;
+
+        while (isNameCharacter (*p) || *p >= 0x80)
+            ++p;
+
+        if (holdsCharactersBeyondAscii (nameStart, p))
+        {
+            renamed.write (copiedUpTo.getAddress(), (size_t) (nameStart.getAddress() - copiedUpTo.getAddress()));
+            renamed << getStoredElementName (juce::String (nameStart, p)).toString();
+            copiedUpTo = p;
+        }
+
+        // The rest of the tag; its attribute values may hold '>'.
+        while (! p.isEmpty() && *p != '>')
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c == '"' || c == '\'')
+            {
+                const auto close = p.indexOf (c);
+
+                if (close < 0)
+                {
+                    p = p.findTerminatingNull();
+                    break;
+                }
+
+                p += close + 1;
+            }
+        }
+    }
+
+    if (copiedUpTo == xmlText.getCharPointer())
+        return xmlText;
+
+    const auto end = copiedUpTo.findTerminatingNull();
+    renamed.write (copiedUpTo.getAddress(), (size_t) (end.getAddress() - copiedUpTo.getAddress()));
+    return renamed.toUTF8();
 }
 
 juce::String KWPresetsFile::getPresetName (const juce::ValueTree& preset)

@@ -112,6 +112,17 @@ public:
     /** The preset name an element name stands for (the reverse of getElementName). */
     static juce::String decodeElementName (const juce::String& elementName);
 
+    /** The element name a save uses now for a preset element read from a presets file or a
+        project. A name with characters beyond ASCII was written as it is by an earlier build
+        and is the preset's name itself; any other is taken as a stored name. */
+    static juce::Identifier getStoredElementName (const juce::String& elementName);
+
+    /** XML text in which every element name holding characters beyond ASCII (a preset name as
+        earlier builds wrote it) is replaced by getStoredElementName's, so that the toolkit's
+        reader takes the text in every locale. Values, text, comments and everything else stay
+        as they are; text without such a name comes back unchanged. */
+    static juce::String withStoredElementNames (const juce::String& xmlText);
+
     /** The name to show for a preset element: its "newName" after a rename, else the name it
         was saved under. */
     static juce::String getPresetName (const juce::ValueTree& preset);

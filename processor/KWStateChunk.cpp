@@ -1,5 +1,7 @@
 #include "KWStateChunk.h"
 
+#include "KWPresetsFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -397,7 +399,9 @@ std::unique_ptr<juce::XmlElement> KWStateChunk::read (const void* data, int size
 
     const auto numTextBytes = (size_t) juce::jmin (sizeInBytes - 8, (int) length);
 
-    const auto xmlText = decodeText (bytes + 8, numTextBytes);
+    // Earlier builds wrote the names of user presets beyond ASCII as they are, in the copy of
+    // the presets a project carries; the toolkit's reader takes them in some locales only.
+    const auto xmlText = KWPresetsFile::withStoredElementNames (decodeText (bytes + 8, numTextBytes));
 
     if (! isSafeToParse (xmlText))
         return {};

@@ -26,7 +26,9 @@ struct KWStateChunk
 
     /** Returns the chunk's XML element, or nullptr when the block is refused: shorter than
         9 bytes, without the mark, with a length field of 0 or less (read as signed), or
-        with text that does not parse. A length larger than the block is cut to it. */
+        with text that does not parse. A length larger than the block is cut to it. Element
+        names beyond ASCII (user presets saved by earlier builds) are read under their stored
+        ASCII names (KWPresetsFile::withStoredElementNames), in every locale. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
     /** True when the text is XML whose structure the toolkit's reader follows safely: one

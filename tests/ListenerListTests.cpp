@@ -188,6 +188,35 @@ TEST_P (ListenerListTest, AListenerRemovedBeforeDeliveryIsNotCalled)
 INSTANTIATE_TEST_SUITE_P (Flavours, ListenerListTest, ::testing::Bool(),
     [] (const auto& p) { return std::string (p.param ? "ThroughQueue" : "WithoutQueue"); });
 
+TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadDoesNotWaitForAnotherThreadsDeliveryLock)
+{
+    // A walk at once may run under the toolkit's parameter lock, which a host's audio thread
+    // takes after the callback lock: waiting here could close a cycle. It goes to the queue.
+    KWMessageQueue queue;
+    KWListenerList<Observer> list (&queue);
+    Log log;
+    Recorder a ("a", log);
+    list.add (&a);
+
+    juce::WaitableEvent locked, release;
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock sl (queue.getDeliveryLock());
+        locked.signal();
+        release.wait (10000);
+    });
+
+    ASSERT_TRUE (locked.wait (10000));
+    EXPECT_TRUE (list.call ([] (Observer& o) { o.changed (1); }));
+    EXPECT_TRUE (log.empty());
+    release.signal();
+    holder.join();
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return log.size() == 1; }));
+    list.call ([] (Observer& o) { o.changed (2); });
+    EXPECT_EQ (log, (Log { "a1", "a2" }));
+}
+
 //==============================================================================
 TEST (ListenerListLifetime, ADestroyedListDeliversNothingWhileItsQueueLivesOn)
 {

@@ -171,6 +171,49 @@ TEST (Playhead, StartingTwiceNotifiesOnceAndRewindsTheStandaloneOnce)
     }
 }
 
+TEST (Playhead, ListenersOnTheMessageThreadRunWithTheCallbackLockFreeAndTheLengthsUpdated)
+{
+    // An audio callback must not wait for the editor's listeners, and the listeners take the
+    // message queue's delivery lock, which comes before the callback lock.
+    struct Checker : KWPlayhead::Listener
+    {
+        explicit Checker (KWProcessor& p) : processor (p) {}
+
+        void check()
+        {
+            bool free = false;
+            std::thread audio ([&]
+            {
+                free = processor.getCallbackLock().tryEnter();
+
+                if (free)
+                    processor.getCallbackLock().exit();
+            });
+            audio.join();
+            lockFree.push_back (free);
+            stepLengths.push_back (processor.playhead.stepLength.load());
+        }
+
+        void playingChanged (bool) override { check(); }
+        void tempoChanged (double) override { check(); }
+
+        KWProcessor& processor;
+        std::vector<bool> lockFree;
+        std::vector<double> stepLengths;
+    };
+
+    auto processor = makeProcessor (true);
+    Checker checker (*processor);
+    processor->playhead.addListener (&checker);
+    processor->playhead.setPlaying (true);
+    processor->playhead.setTempo (60.0);
+    processor->playhead.setPlaying (false);
+    processor->playhead.removeListener (&checker);
+
+    EXPECT_EQ (checker.lockFree, (std::vector<bool> { true, true, true }));
+    EXPECT_EQ (checker.stepLengths, (std::vector<double> { 5512.5, 11025.0, 11025.0 }));
+}
+
 TEST (Playhead, TemposThatAreNotPositiveNumbersAreIgnored)
 {
     auto processor = makeProcessor (true);

@@ -454,17 +454,48 @@ TEST (PresetsFile, NamesInAnyScriptAreStoredUnderElementNamesEveryLocaleReads)
     for (int i = 0; i < content.getNumChildren(); ++i)
         EXPECT_EQ (KWPresetsFile::getPresetName (content.getChild (i)), juce::String::fromUTF8 (cases[i].name));
 
-    // A file an earlier build wrote with the raw name (readable where the locale allows) is
-    // taken under the element name a save uses now, so that saving the name again overwrites it.
-    ASSERT_TRUE (store.getFile().replaceWithText (juce::String::fromUTF8 ("<PresetsParent><Caf\xc3\xa9 v=\"1\"/></PresetsParent>")));
-    std::setlocale (LC_ALL, "C.UTF-8");
-    const auto old = store.read (&status);
-    std::setlocale (LC_ALL, previousLocale.c_str());
+    // A file an earlier build wrote with the raw names is read, in every locale, under the
+    // element names a save uses now, so that saving a name again overwrites its preset.
+    ASSERT_TRUE (store.getFile().replaceWithText (juce::String::fromUTF8 (
+        "<PresetsParent><Caf\xc3\xa9 v=\"1\"/><\xe5\xa4\x9c\xe3\x81\xae\xe9\x9f\xb3 v=\"2\"></\xe5\xa4\x9c\xe3\x81\xae\xe9\x9f\xb3>"
+        "<Pad_x00E9_/></PresetsParent>")));
 
-    if (status == KWPresetsFile::Status::readable)
+    for (const auto* locale : { "C", "C.UTF-8" })
     {
-        EXPECT_EQ (names (old), juce::StringArray ("Caf_x00E9_"));
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+            continue; // a system without that locale
+
+        const auto old = store.read (&status);
+        std::setlocale (LC_ALL, previousLocale.c_str());
+
+        ASSERT_EQ (status, KWPresetsFile::Status::readable) << locale;
+        EXPECT_EQ (names (old), juce::StringArray ("Caf_x00E9_", "_x591C__x306E__x97F3_", "Pad_x00E9_")) << locale;
+        EXPECT_EQ ((int) old.getChild (1)["v"], 2) << locale;
     }
+}
+
+TEST (PresetsFile, ElementNamesBeyondAsciiAreRenamedInTheTextAndNothingElse)
+{
+    struct Case { const char* text; const char* expected; };
+
+    const Case cases[] {
+        { "<P><Caf\xc3\xa9 a=\"1\">x</Caf\xc3\xa9></P>",          "<P><Caf_x00E9_ a=\"1\">x</Caf_x00E9_></P>" },
+        { "<P><\xd0\x9c\xd0\xb8\xd1\x80/><M\xc3\xbc:n.-1 b='>'/></P>", "<P><_x041C__x0438__x0440_/><M_x00FC_:n.-1 b='>'/></P>" },
+        // A raw name is the preset's name itself, escape-like parts and all.
+        { "<Pad_x00E9_\xc3\xa9/>",                               "<Pad_x005F_x00E9__x00E9_/>" },
+        // Values, text, comments, CDATA, instructions and ASCII names are left alone.
+        { "<?xml version=\"1.0\"?><!-- <\xc3\xa9> --><P a=\"<\xc3\xa9>\" b='\xc3\xa9'>\xc3\xa9<![CDATA[<\xc3\xa9>]]><?pi <\xc3\xa9>?><Pad_x00E9_/></P>",
+          "<?xml version=\"1.0\"?><!-- <\xc3\xa9> --><P a=\"<\xc3\xa9>\" b='\xc3\xa9'>\xc3\xa9<![CDATA[<\xc3\xa9>]]><?pi <\xc3\xa9>?><Pad_x00E9_/></P>" },
+        // Cut-off text stays cut off; its names are renamed as far as they go.
+        { "<P a=\"<\xc3\xa9",                                     "<P a=\"<\xc3\xa9" },
+        { "<P><!-- <\xc3\xa9>",                                    "<P><!-- <\xc3\xa9>" },
+        { "<P><Caf\xc3\xa9",                                      "<P><Caf_x00E9_" },
+        { "",                                                     "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (KWPresetsFile::withStoredElementNames (juce::String::fromUTF8 (c.text)), juce::String::fromUTF8 (c.expected))
+            << c.text;
 }
 
 TEST (PresetsFile, EarlierUnreadableFilesAreNotOverwritten)

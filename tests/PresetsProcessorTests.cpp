@@ -3,12 +3,14 @@
 #include "KWProcessor.h"
 #include "KWSequencer.h"
 #include "PresetsTestFolder.h"
+#include "StateTestUtilities.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -306,6 +308,73 @@ TEST (PresetsInProcessor, PresetNamesInAnyScriptWorkFromSaveToAReloadedProject)
         TestProcessor c (temp.folder);
         EXPECT_EQ (c.state().getPresetsTree().getNumChildren(), (int) std::size (names));
         EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+
+        std::setlocale (LC_ALL, previousLocale.c_str());
+    }
+}
+
+TEST (PresetsInProcessor, AProjectWithPresetNamesWrittenAsTheyAreOpensWithItsPatternAndSettings)
+{
+    // Earlier builds wrote preset names beyond ASCII as they are into the copy of the presets
+    // that a project carries; the toolkit's reader takes such names in some locales only.
+    const char* names[] {
+        "Caf\xc3\xa9",
+        "\xd0\x9c\xd0\xb5\xd0\xbb\xd0\xbe\xd0\xb4\xd0\xb8\xd1\x8f",     // Cyrillic
+        "\xe5\xa4\x9c\xe3\x81\xae\xe9\x9f\xb3",                         // CJK
+    };
+
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        SCOPED_TRACE (locale);
+
+        const auto* current = std::setlocale (LC_ALL, nullptr);
+        const std::string previousLocale (current != nullptr ? current : "C");
+
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+            continue; // a system without that locale
+
+        PresetsTestFolder savedIn, openedIn;
+        juce::MemoryBlock saved;
+
+        {
+            TestProcessor a (savedIn.folder);
+
+            for (int i = 0; i < (int) std::size (names); ++i)
+            {
+                a.state().loadFactoryPreset (i);
+                a.state().savePreset (juce::String::fromUTF8 (names[i]), 0);
+            }
+
+            a.state().loadFactoryPreset (7);
+            a.sequencer (0).setSequencerLength (40);
+            a.sequencer (0).setRange (3, 35);
+
+            const std::pair<const char*, float> settings[] { { "motionAtt", 1.0f }, { "dryWetAtt", 0.25f }, { "qunatizationAtt", 0.5f } };
+
+            for (const auto& [id, value] : settings)
+                a.processor->valueTreeState.getParameter (id)->setValueNotifyingHost (value);
+
+            saved = a.chunk();
+        }
+
+        auto text = StateTestUtilities::chunkText (saved);
+
+        for (const auto* name : names)
+            text = text.replace (KWPresetsFile::getElementName (juce::String::fromUTF8 (name)).toString(), juce::String::fromUTF8 (name));
+
+        ASSERT_TRUE (text.contains (juce::String::fromUTF8 (names[2])));
+
+        // Opened where no presets file exists, so the presets are the project's own copy.
+        TestProcessor b (openedIn.folder);
+        b.state().loadFactoryPreset (30);
+        StateTestUtilities::loadChunk (*b.processor, StateTestUtilities::chunkFromText (text));
+
+        EXPECT_TRUE (holdsSteps (b, KWFactoryPresets::getInstance().getPreset (7)));
+        EXPECT_EQ (b.sequencer (0).sequencerLength.load(), 40);
+        EXPECT_EQ (b.sequencer (0).rangeEnd.load(), 35);
+        EXPECT_EQ (b.parameter ("motionAtt"), 2.0f);
+        EXPECT_EQ (StateTestUtilities::chunkText (b.chunk()), StateTestUtilities::chunkText (saved))
+            << "every setting and preset as the project saved them, the names in their stored form";
 
         std::setlocale (LC_ALL, previousLocale.c_str());
     }

@@ -92,13 +92,16 @@ void KWPresetsPanel::prepareToShow()
     nameEditor->toFront (true);
     nameEditor->grabKeyboardFocus();
 
-    // The overlay is still sliding in; the focus is given again once it is in place. The panel
-    // may be gone by then (the editor closed).
-    juce::Timer::callAfterDelay (focusDelayMs, [safe = juce::Component::SafePointer<KWPresetsPanel> (this)]
-    {
-        if (safe != nullptr && safe->isShowing())
-            safe->nameEditor->grabKeyboardFocus();
-    });
+    // The overlay is still sliding in; the focus is given again once it is in place.
+    focusTimer.startTimer (focusDelayMs);
+}
+
+void KWPresetsPanel::FocusTimer::timerCallback()
+{
+    stopTimer();
+
+    if (panel.isShowing())
+        panel.nameEditor->grabKeyboardFocus();
 }
 
 void KWPresetsPanel::saveClicked()
