@@ -154,7 +154,7 @@ void KWParameterBridge::applyQuietly (Target target)
 {
     // The host already knows of a parameter change: what the model saves because of it is no
     // news to report as a change of the plug-in's own state.
-    const KWStateWatcher::QuietScope parameterChange (manager.processor->stateWatcher, true);
+    const KWStateWatcher::ParameterScope parameterChange (manager.processor->stateWatcher);
     applySettled (target, connections[(size_t) target]->value->load());
 }
 

@@ -61,6 +61,27 @@ KWStateWatcher::QuietScope::~QuietScope()
         watcher.takeAsSeen();
 }
 
+KWStateWatcher::ParameterScope::ParameterScope (KWStateWatcher& watcherToUse)
+    : watcher (watcherToUse), treeChangesBefore (watcherToUse.numTreeChanges)
+{
+    ++watcher.quietDepth;
+}
+
+KWStateWatcher::ParameterScope::~ParameterScope()
+{
+    if (--watcher.quietDepth > 0)
+        return;
+
+    // A parameter that changes the model saves it (flow mode, complexity and infinity do);
+    // one that saved nothing changed nothing to take as seen. Tree changes the user made
+    // before still count.
+    if (watcher.numTreeChanges != treeChangesBefore)
+    {
+        watcher.modelChangedSinceLastLook();
+        watcher.treeChanged = true;
+    }
+}
+
 //==============================================================================
 void KWStateWatcher::timerCallback()
 {
@@ -166,6 +187,7 @@ void KWStateWatcher::noteTreeChange (const juce::ValueTree& tree, const juce::Va
         return;
 
     treeChanged = true;
+    ++numTreeChanges;
 
     // The editor's size is compared by value (see modelChangedSinceLastLook).
     if (tree.hasType (KWIdentifiers::windowsSize) || child.hasType (KWIdentifiers::windowsSize))

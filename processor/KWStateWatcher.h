@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class KWProcessor;
@@ -58,6 +59,23 @@ public:
     private:
         KWStateWatcher& watcher;
         JUCE_DECLARE_NON_COPYABLE (QuietScope)
+    };
+
+    /** While one exists, a host parameter is reaching the model: what that saves into the
+        state tree is not the user's, and when it saved anything, the model as it stands at the
+        end counts as seen. Lighter than a QuietScope (it looks at the model only when the
+        parameter changed it), since automation brings parameters in streams; it may open
+        inside the toolkit's parameter callbacks. Model thread. */
+    class ParameterScope
+    {
+    public:
+        explicit ParameterScope (KWStateWatcher&);
+        ~ParameterScope();
+
+    private:
+        KWStateWatcher& watcher;
+        const std::uint32_t treeChangesBefore;
+        JUCE_DECLARE_NON_COPYABLE (ParameterScope)
     };
 
     /** Publishes state, a copy of the whole state tree that nothing else will change, with the
@@ -131,6 +149,9 @@ private:
     bool userChangedTree = false;
     bool userChangePending = false;
     bool treeChanged = false;
+
+    /** Changes of the state tree (not of parameter values) so far, quiet or not. */
+    std::uint32_t numTreeChanges = 0;
     std::atomic<bool> hostKnowsOfChanges { false };
 
     mutable juce::SpinLock publishedLock;
