@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -249,6 +250,28 @@ TEST (PresetsInProcessor, APresetLackingASettingSetsItsParameterToZero)
     EXPECT_EQ (p.parameter (KWIdentifiers::byPassAtt), 0.0f);
 }
 
+namespace
+{
+/** Runs body in the C and the C.UTF-8 locale (those the system has), the locale restored after
+    each: the toolkit's XML reader takes letters beyond ASCII in names in some locales only. */
+void inEachLocale (const std::function<void()>& body)
+{
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        SCOPED_TRACE (locale);
+
+        const auto* current = std::setlocale (LC_ALL, nullptr);
+        const std::string previousLocale (current != nullptr ? current : "C");
+
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+            continue; // a system without that locale
+
+        body();
+        std::setlocale (LC_ALL, previousLocale.c_str());
+    }
+}
+} // namespace
+
 TEST (PresetsInProcessor, PresetNamesInAnyScriptWorkFromSaveToAReloadedProject)
 {
     const char* names[] {
@@ -260,16 +283,8 @@ TEST (PresetsInProcessor, PresetNamesInAnyScriptWorkFromSaveToAReloadedProject)
         "\xf0\x9f\x98\x80" "Beat",     // emoji
     };
 
-    for (const auto* locale : { "C", "C.UTF-8" })
+    inEachLocale ([&]
     {
-        SCOPED_TRACE (locale);
-
-        const auto* current = std::setlocale (LC_ALL, nullptr);
-        const std::string previousLocale (current != nullptr ? current : "C");
-
-        if (std::setlocale (LC_ALL, locale) == nullptr)
-            continue; // a system without that locale
-
         PresetsTestFolder temp;
         TestProcessor a (temp.folder);
 
@@ -309,8 +324,7 @@ TEST (PresetsInProcessor, PresetNamesInAnyScriptWorkFromSaveToAReloadedProject)
         EXPECT_EQ (c.state().getPresetsTree().getNumChildren(), (int) std::size (names));
         EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 
-        std::setlocale (LC_ALL, previousLocale.c_str());
-    }
+    });
 }
 
 TEST (PresetsInProcessor, AProjectWithPresetNamesWrittenAsTheyAreOpensWithItsPatternAndSettings)
@@ -323,16 +337,8 @@ TEST (PresetsInProcessor, AProjectWithPresetNamesWrittenAsTheyAreOpensWithItsPat
         "\xe5\xa4\x9c\xe3\x81\xae\xe9\x9f\xb3",                         // CJK
     };
 
-    for (const auto* locale : { "C", "C.UTF-8" })
+    inEachLocale ([&]
     {
-        SCOPED_TRACE (locale);
-
-        const auto* current = std::setlocale (LC_ALL, nullptr);
-        const std::string previousLocale (current != nullptr ? current : "C");
-
-        if (std::setlocale (LC_ALL, locale) == nullptr)
-            continue; // a system without that locale
-
         PresetsTestFolder savedIn, openedIn;
         juce::MemoryBlock saved;
 
@@ -376,6 +382,5 @@ TEST (PresetsInProcessor, AProjectWithPresetNamesWrittenAsTheyAreOpensWithItsPat
         EXPECT_EQ (StateTestUtilities::chunkText (b.chunk()), StateTestUtilities::chunkText (saved))
             << "every setting and preset as the project saved them, the names in their stored form";
 
-        std::setlocale (LC_ALL, previousLocale.c_str());
-    }
+    });
 }
