@@ -14,6 +14,9 @@ namespace KWIdentifiers
     const juce::Identifier infinityStepperTag { "InfinityStepperTag" };
     const juce::Identifier midiInputChannel { "midiInputChannel" };
     const juce::Identifier quickPresetComboSelected { "quickPresetComboSelected" };
+    const juce::Identifier parameterChild { "PARAM" };
+    const juce::Identifier parameterId { "id" };
+    const juce::Identifier parameterValue { "value" };
 
     const juce::String dryWetAtt { "dryWetAtt" };
     const juce::String smoothAtt { "smoothAtt" };

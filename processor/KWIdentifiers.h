@@ -25,6 +25,11 @@ namespace KWIdentifiers
     extern const juce::Identifier midiInputChannel;
     extern const juce::Identifier quickPresetComboSelected;
 
+    // The value tree state's own names for a parameter's child of the state tree and its keys
+    extern const juce::Identifier parameterChild;
+    extern const juce::Identifier parameterId;
+    extern const juce::Identifier parameterValue;
+
     // Parameter IDs (host parameters, editor attachments and preset keys)
     extern const juce::String dryWetAtt;
     extern const juce::String smoothAtt;

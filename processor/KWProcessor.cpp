@@ -13,11 +13,6 @@ namespace
 const juce::Identifier stateType { "PARAMETERS" };
 const juce::Identifier firstOpenState { "firstOpenState" };
 
-// The value tree state's own names for a parameter's child and its properties.
-const juce::Identifier parameterChildType { "PARAM" };
-const juce::Identifier parameterIdKey { "id" };
-const juce::Identifier parameterValueKey { "value" };
-
 /** The two sequences as the gate engine reads them: straight from the steps' lock-free
     values, level and density of the step being played. */
 class SequencerPattern final : public KWGateEngine::Pattern
@@ -391,31 +386,28 @@ void KWProcessor::restoreNow (juce::ValueTree restored)
     {
         // What a restore changes is not the user's.
         const KWStateWatcher::QuietScope restoring (stateWatcher, true);
-        restoreModel (restored);
+
+        {
+            // A parameter setter that saves the state while the new tree goes in would write
+            // the old pattern over the restored one; the model takes the parameters once it is
+            // loaded.
+            const KWParameterBridge::ScopedHold holdParameters (parameterBridge);
+
+            // Assigning redirects the value tree state, which takes every parameter from its child.
+            if (restored.isValid())
+                valueTreeState.state = restored;
+
+            manager.state.loadState (false);
+        }
+
+        // Also the parameters whose values did not change: the model may have moved meanwhile
+        // (MIDI learn changes the model and not the parameters). What this hands over (flow,
+        // complexity and infinity) is applied before it returns.
+        parameterBridge.applyAll();
     }
 
     // A save that cannot reach the model thread returns it from now on.
     stateWatcher.publishCurrent();
-}
-
-void KWProcessor::restoreModel (juce::ValueTree restored)
-{
-
-    // A parameter setter that saves the state while the new tree goes in would write the old
-    // pattern over the restored one; the model takes the parameters once it is loaded.
-    std::optional<KWParameterBridge::ScopedHold> holdParameters (std::in_place, parameterBridge);
-
-    // Assigning redirects the value tree state, which takes every parameter from its child.
-    if (restored.isValid())
-        valueTreeState.state = restored;
-
-    manager.state.loadState (false);
-
-    // Also the parameters whose values did not change: the model may have moved meanwhile
-    // (MIDI learn changes the model and not the parameters). What this hands over (flow,
-    // complexity and infinity) is applied before it returns.
-    holdParameters.reset();
-    parameterBridge.applyAll();
 }
 
 juce::ValueTree KWProcessor::completeStateTree (juce::ValueTree newState) const
@@ -435,22 +427,22 @@ juce::ValueTree KWProcessor::completeStateTree (juce::ValueTree newState) const
 
         for (auto child : newState)
         {
-            if (child.getProperty (parameterIdKey).toString() != ranged->paramID)
+            if (child.getProperty (KWIdentifiers::parameterId).toString() != ranged->paramID)
                 continue;
 
             found = true;
 
             // A damaged value ("nan", "inf") would reach the host and every control.
-            if (const auto* value = child.getPropertyPointer (parameterValueKey))
+            if (const auto* value = child.getPropertyPointer (KWIdentifiers::parameterValue))
                 if (! std::isfinite ((double) *value))
-                    child.setProperty (parameterValueKey, defaultValue, nullptr);
+                    child.setProperty (KWIdentifiers::parameterValue, defaultValue, nullptr);
         }
 
         if (! found)
         {
-            juce::ValueTree child (parameterChildType);
-            child.setProperty (parameterIdKey, ranged->paramID, nullptr);
-            child.setProperty (parameterValueKey, defaultValue, nullptr);
+            juce::ValueTree child (KWIdentifiers::parameterChild);
+            child.setProperty (KWIdentifiers::parameterId, ranged->paramID, nullptr);
+            child.setProperty (KWIdentifiers::parameterValue, defaultValue, nullptr);
             newState.appendChild (child, nullptr);
         }
     }

@@ -116,10 +116,6 @@ private:
         undo history, and reloads the model from it. Model thread. */
     void restoreNow (juce::ValueTree restored);
 
-    /** restoreNow's work on the model: the tree in place, the model reloaded, the parameters
-        applied. */
-    void restoreModel (juce::ValueTree restored);
-
     /** Applies the restore a host thread handed over, if one waits. Model thread. */
     void applyPendingRestore();
 

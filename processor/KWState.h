@@ -20,10 +20,11 @@ class KWProcessor;
     Threads: the state tree, its listeners and the undo manager are not thread-safe, so only the
     model thread touches them (KWMessageQueue::isModelThread: the message thread, or a host
     thread holding the message-manager lock, as the processor does for construction, teardown
-    and every host state call that gets the lock in time). A save, a load or the start of an undo step asked for on any other thread
-    (the audio callback's MIDI-learn and range-end actions, a host thread) is handed to the
-    message thread, in order with everything else the model posts, and never lost to a full
-    queue: saves asked for before one runs are merged into it. The presets operations follow the
+    and every host state call that gets the lock in time). A save, a load or the start of an
+    undo step asked for on any other thread (the audio callback's MIDI-learn and range-end
+    actions, a host thread) is handed to the message thread, in order with everything else the
+    model posts, and never lost to a full queue: saves asked for before one runs are merged
+    into it. The presets operations follow the
     same rule (posted; they are only asked for off the model thread by tests). The editor calls
     everything here on the message thread. */
 class KWState : public juce::ValueTree::Listener

@@ -6,14 +6,6 @@
 
 #include <utility>
 
-namespace
-{
-// The value tree state's own names for a parameter's child and its value.
-const juce::Identifier parameterChildType { "PARAM" };
-const juce::Identifier parameterIdKey { "id" };
-const juce::Identifier parameterValueKey { "value" };
-} // namespace
-
 KWStateWatcher::KWStateWatcher (KWProcessor& processorToWatch)
     : processor (processorToWatch),
       seenModel (KWIdentifiers::gateNonAutoParent)
@@ -183,7 +175,7 @@ void KWStateWatcher::noteTreeChange (const juce::ValueTree& tree, const juce::Va
 
     // Parameter values reach the host as parameters, and a save from the published copy takes
     // their current values.
-    if (tree.hasType (parameterChildType) || child.hasType (parameterChildType))
+    if (tree.hasType (KWIdentifiers::parameterChild) || child.hasType (KWIdentifiers::parameterChild))
         return;
 
     treeChanged = true;
@@ -242,8 +234,7 @@ juce::ValueTree KWStateWatcher::takePendingRestore()
 
     {
         const juce::SpinLock::ScopedLockType hold (publishedLock);
-        taken = std::move (pendingRestore);
-        pendingRestore = {};
+        taken = std::exchange (pendingRestore, {});
     }
 
     return taken;
@@ -293,11 +284,11 @@ void KWStateWatcher::writeLatest (juce::MemoryBlock& destination) const
     {
         for (auto child : state)
         {
-            if (! child.hasType (parameterChildType))
+            if (! child.hasType (KWIdentifiers::parameterChild))
                 continue;
 
-            if (auto* value = processor.valueTreeState.getRawParameterValue (child[parameterIdKey].toString()))
-                child.setProperty (parameterValueKey, value->load(), nullptr);
+            if (auto* value = processor.valueTreeState.getRawParameterValue (child[KWIdentifiers::parameterId].toString()))
+                child.setProperty (KWIdentifiers::parameterValue, value->load(), nullptr);
         }
     }
 

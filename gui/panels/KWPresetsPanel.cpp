@@ -9,8 +9,6 @@ namespace
 {
 const juce::Identifier newName ("newName");
 
-constexpr int focusDelayMs = 250;
-
 int truncated (float value) { return (int) value; }
 } // namespace
 
@@ -92,16 +90,8 @@ void KWPresetsPanel::prepareToShow()
     nameEditor->toFront (true);
     nameEditor->grabKeyboardFocus();
 
-    // The overlay is still sliding in; the focus is given again once it is in place.
-    focusTimer.startTimer (focusDelayMs);
-}
-
-void KWPresetsPanel::FocusTimer::timerCallback()
-{
-    stopTimer();
-
-    if (panel.isShowing())
-        panel.nameEditor->grabKeyboardFocus();
+    // The overlay is still sliding in: visibilityChanged gives the focus again once it is in
+    // place.
 }
 
 void KWPresetsPanel::saveClicked()

@@ -95,16 +95,5 @@ private:
     /** The presets the list shows, in the order of the file. */
     std::vector<PresetRef> shownPresets;
 
-    /** Gives the name field the focus again once the opening overlay is in place. A member, so
-        that a pending one ends with the panel. */
-    struct FocusTimer : public juce::Timer
-    {
-        explicit FocusTimer (KWPresetsPanel& panelToFocus) : panel (panelToFocus) {}
-        void timerCallback() override;
-        KWPresetsPanel& panel;
-    };
-
-    FocusTimer focusTimer { *this };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWPresetsPanel)
 };
