@@ -1,9 +1,10 @@
-# The VST3 wrapper of the installed JUCE trusts the size in the private-data trailer of a
-# component state, so a damaged project crashes the host (juce-vst3-state-trailer.patch says
-# how). The plug-in compiles a patched copy of the wrapper, made here in the build folder from
-# the installed file; JUCE itself stays untouched. Remove this file, the patch and its include in
-# CMakeLists.txt once Debian's JUCE checks the trailer: the patch then no longer applies and
-# configuring stops here.
+# The VST3 wrapper of the installed JUCE has two faults that a host's user meets: it trusts the
+# size in the private-data trailer of a component state, so a damaged project crashes the host
+# (juce-vst3-state-trailer.patch), and closing one editor leaves every other open editor of the
+# process without the host's run loop (juce-vst3-run-loops.patch). The plug-in compiles a
+# patched copy of the wrapper, made here in the build folder from the installed file; JUCE
+# itself stays untouched. Each patch says when to drop it; once none is left, remove this file
+# and its include in CMakeLists.txt. A patch that no longer applies stops the configure.
 
 set(_morvane_wrapper_target juce_audio_plugin_client_VST3)
 
@@ -21,31 +22,41 @@ endif()
 
 get_filename_component(_morvane_client_dir "${_morvane_wrapper_entry}" DIRECTORY)
 set(_morvane_wrapper_original "${_morvane_client_dir}/VST3/juce_VST3_Wrapper.cpp")
-set(_morvane_wrapper_patch "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-state-trailer.patch")
+set(_morvane_wrapper_patches
+    "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-state-trailer.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-run-loops.patch")
 set(_morvane_wrapper_patched "${CMAKE_BINARY_DIR}/juce-patched/VST3/juce_VST3_Wrapper.cpp")
+set(_morvane_wrapper_draft "${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.draft")
 
 find_program(MORVANE_PATCH_PROGRAM patch REQUIRED)
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/juce-patched/VST3")
+file(COPY_FILE "${_morvane_wrapper_original}" "${_morvane_wrapper_draft}")
 
-execute_process(
-    COMMAND "${MORVANE_PATCH_PROGRAM}" --batch --forward --silent --no-backup-if-mismatch
-            --reject-file=- -o "${_morvane_wrapper_patched}"
-            "${_morvane_wrapper_original}" "${_morvane_wrapper_patch}"
-    RESULT_VARIABLE _morvane_patch_result
-    OUTPUT_VARIABLE _morvane_patch_output
-    ERROR_VARIABLE _morvane_patch_output)
+foreach(_morvane_patch IN LISTS _morvane_wrapper_patches)
+    execute_process(
+        COMMAND "${MORVANE_PATCH_PROGRAM}" --batch --forward --silent --no-backup-if-mismatch
+                --reject-file=- "${_morvane_wrapper_draft}" "${_morvane_patch}"
+        RESULT_VARIABLE _morvane_patch_result
+        OUTPUT_VARIABLE _morvane_patch_output
+        ERROR_VARIABLE _morvane_patch_output)
 
-if(NOT _morvane_patch_result EQUAL 0)
-    file(REMOVE "${_morvane_wrapper_patched}")
-    message(FATAL_ERROR
-        "patches/juce-vst3-state-trailer.patch does not apply to ${_morvane_wrapper_original}:\n"
-        "${_morvane_patch_output}\n"
-        "If this JUCE checks the VST3 state trailer itself, remove the patch and "
-        "patches/JuceVst3Wrapper.cmake.")
-endif()
+    if(NOT _morvane_patch_result EQUAL 0)
+        file(REMOVE "${_morvane_wrapper_draft}" "${_morvane_wrapper_patched}")
+        get_filename_component(_morvane_patch_name "${_morvane_patch}" NAME)
+        message(FATAL_ERROR
+            "patches/${_morvane_patch_name} does not apply to ${_morvane_wrapper_original}:\n"
+            "${_morvane_patch_output}\n"
+            "If this JUCE has the fix the patch describes, remove the patch from "
+            "patches/JuceVst3Wrapper.cmake.")
+    endif()
+endforeach()
+
+# Written only when it differs, so that configuring again recompiles nothing.
+file(COPY_FILE "${_morvane_wrapper_draft}" "${_morvane_wrapper_patched}" ONLY_IF_DIFFERENT)
+file(REMOVE "${_morvane_wrapper_draft}")
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${_morvane_wrapper_original}" "${_morvane_wrapper_patch}")
+    "${_morvane_wrapper_original}" ${_morvane_wrapper_patches})
 
 # The copy replaces the module's VST3 source, which does nothing but include the original. Its
 # relative includes ("../utility/...") resolve against the original's folder.
