@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 /** The listeners of one model object (or widget), called on the message thread only.
 
@@ -30,6 +31,8 @@
     With a queue, add and remove wait for the queue's delivery lock, and a walk runs under it:
     a walk made at once on the message thread only tries it, and is posted like one from
     another thread when the lock is busy (see the lock order in KWMessageQueue::getDeliveryLock).
+    Walks keep their order: one made on the message thread while a posted walk of the same list
+    waits is posted behind it.
 */
 template <typename ListenerType>
 class KWListenerList
@@ -86,21 +89,32 @@ public:
                 return true;
             }
 
-            // A walk made at once may run inside a parameter's callback, under the toolkit's
-            // listener lock, which comes after the delivery lock: so that lock is only tried.
-            // Another thread has it only while it builds or tears down an owner; the walk is
-            // then posted.
-            const juce::ScopedTryLock sl (queue->getDeliveryLock());
-
-            if (sl.isLocked())
+            // A walk posted earlier and not delivered yet may carry an older value: this one
+            // then goes behind it, so that no listener ends on the older one.
+            if (numPostedWalks.load() == 0)
             {
-                callNow (f);
-                return true;
+                // A walk made at once may run inside a parameter's callback, under the toolkit's
+                // listener lock, which comes after the delivery lock: so that lock is only
+                // tried. Another thread has it only while it builds or tears down an owner; the
+                // walk is then posted.
+                const juce::ScopedTryLock sl (queue->getDeliveryLock());
+
+                if (sl.isLocked())
+                {
+                    callNow (f);
+                    return true;
+                }
             }
         }
 
         if (queue != nullptr)
-            return queue->post (this, [this, fn = std::forward<Callback> (f)]() mutable { callNow (fn); });
+        {
+            return queue->post (this, [this, walk = PostedWalk (numPostedWalks), fn = std::forward<Callback> (f)]() mutable
+            {
+                walk.end();
+                callNow (fn);
+            });
+        }
 
         juce::MessageManager::callAsync ([this, flag = alive, fn = std::forward<Callback> (f)]() mutable
         {
@@ -129,6 +143,25 @@ private:
         juce::CriticalSection* lock;
     };
 
+    /** Counts a posted walk from its post until it runs or its record is dropped. */
+    class PostedWalk
+    {
+    public:
+        explicit PostedWalk (std::atomic<int>& countToUse) noexcept : count (&countToUse) { ++countToUse; }
+        PostedWalk (PostedWalk&& other) noexcept : count (std::exchange (other.count, nullptr)) {}
+        PostedWalk& operator= (PostedWalk&&) = delete;
+        ~PostedWalk() { end(); }
+
+        void end() noexcept
+        {
+            if (count != nullptr)
+                --*std::exchange (count, nullptr);
+        }
+
+    private:
+        std::atomic<int>* count;
+    };
+
     /** With a queue, the caller holds its delivery lock (a posted walk runs under it). */
     template <typename Callback>
     void callNow (Callback& f)
@@ -151,6 +184,7 @@ private:
 
     juce::Array<ListenerType*> listeners;
     KWMessageQueue* queue;
+    std::atomic<int> numPostedWalks { 0 };
     std::shared_ptr<std::atomic<bool>> alive;
 
     JUCE_DECLARE_NON_COPYABLE (KWListenerList)

@@ -129,6 +129,10 @@ KWProcessor::KWProcessor()
         undoManager.clearUndoHistory();
     }
 
+    // A host save that cannot wait for the model thread returns this from now on: the state
+    // of a new instance is the first-open pattern, not what the model held before it.
+    stateWatcher.publishCurrent();
+
     messageThreadGuard.release();
 }
 
@@ -311,8 +315,9 @@ void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (! modelThread.tryAcquireFor (stateCallWaitMs))
     {
-        stateWatcher.writeLatest (destData);
-        stateWatcher.hostTookState();
+        // Edits of the last moments may not be in it yet: the host is told of them again, so
+        // that a later save has them.
+        stateWatcher.hostTookState (stateWatcher.writeLatest (destData));
         return;
     }
 
@@ -338,7 +343,7 @@ void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
         KWStateChunk::write (*xml, destData);
 
     stateWatcher.publish (std::move (state));
-    stateWatcher.hostTookState();
+    stateWatcher.hostTookState (stateWatcher.getGeneration());
 }
 
 void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -349,19 +354,22 @@ void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (auto xml = KWStateChunk::read (data, sizeInBytes))
         restored = completeStateTree (juce::ValueTree::fromXml (*xml));
 
+    // A chunk that does not read changes nothing: not the model (its edits not yet in the
+    // tree included), not a restore that still waits, not what the host is told.
+    if (! restored.isValid())
+        return;
+
     KWMessageThreadGuard modelThread { KWMessageThreadGuard::Deferred() };
 
     if (! modelThread.tryAcquireFor (stateCallWaitMs))
     {
-        // The model thread takes it as soon as it runs; until then it is the state a save
-        // returns. A refused chunk changes nothing, as below.
-        if (restored.isValid())
-        {
-            stateWatcher.publishRestore (restored);
-            restoreFlag.raise();
-        }
-
-        stateWatcher.hostTookState();
+        // The parameters go in at once, inside the host's call, where its wrapper expects them
+        // and reports none of them as an edit; the rest of the model waits for the message
+        // thread, which takes it as soon as it runs. Until then it is the state a save returns.
+        takeParameters (restored);
+        stateWatcher.publishRestore (restored);
+        restoreFlag.raise();
+        stateWatcher.hostTookState (stateWatcher.getGeneration());
         return;
     }
 
@@ -369,8 +377,27 @@ void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
     // the host before it.
     stateWatcher.takePendingRestore();
     stateWatcher.checkForChanges();
-    restoreNow (restored);
-    stateWatcher.hostTookState();
+    restoreNow (restored, false);
+    stateWatcher.hostTookState (stateWatcher.getGeneration());
+}
+
+void KWProcessor::takeParameters (const juce::ValueTree& restored)
+{
+    const std::lock_guard<std::mutex> hold (parameterRestoreLock);
+
+    for (const auto& child : restored)
+    {
+        if (! child.hasType (KWIdentifiers::parameterChild))
+            continue;
+
+        if (auto* parameter = valueTreeState.getParameter (child[KWIdentifiers::parameterId].toString()))
+        {
+            const auto value = parameter->convertTo0to1 ((float) child[KWIdentifiers::parameterValue]);
+
+            if (parameter->getValue() != value)
+                parameter->setValueNotifyingHost (value);
+        }
+    }
 }
 
 void KWProcessor::applyPendingRestore()
@@ -378,10 +405,10 @@ void KWProcessor::applyPendingRestore()
     auto restored = stateWatcher.takePendingRestore();
 
     if (restored.isValid())
-        restoreNow (restored);
+        restoreNow (restored, true);
 }
 
-void KWProcessor::restoreNow (juce::ValueTree restored)
+void KWProcessor::restoreNow (juce::ValueTree restored, bool parametersTaken)
 {
     {
         // What a restore changes is not the user's.
@@ -393,9 +420,24 @@ void KWProcessor::restoreNow (juce::ValueTree restored)
             // loaded.
             const KWParameterBridge::ScopedHold holdParameters (parameterBridge);
 
-            // Assigning redirects the value tree state, which takes every parameter from its child.
-            if (restored.isValid())
+            {
+                const std::lock_guard<std::mutex> hold (parameterRestoreLock);
+
+                // A restore that set the parameters when the host called keeps them as they
+                // stand: the host may have moved one since. The tree then moves no parameter,
+                // and the host hears of nothing.
+                if (parametersTaken)
+                {
+                    for (auto child : restored)
+                        if (child.hasType (KWIdentifiers::parameterChild))
+                            if (auto* value = valueTreeState.getRawParameterValue (child[KWIdentifiers::parameterId].toString()))
+                                child.setProperty (KWIdentifiers::parameterValue, value->load(), nullptr);
+                }
+
+                // Assigning redirects the value tree state, which takes every parameter from
+                // its child.
                 valueTreeState.state = restored;
+            }
 
             manager.state.loadState (false);
         }

@@ -10,6 +10,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <mutex>
+
 /** The audio processor every host wrapper creates: it owns the whole model, declares the
     buses and the program interface, runs the gate in its audio callback and saves and
     restores the host's state chunk.
@@ -19,9 +21,9 @@
     message-manager lock for their whole length (KWMessageThreadGuard), so the model has one
     thread at a time. A save or restore does too when the lock comes within stateCallWaitMs;
     when it does not (a host whose UI thread, JUCE's message thread there, waits for the very
-    thread that saves), the save returns the state last published (KWStateWatcher) and the
-    restore is published at once and handed to the message thread, so no state call waits
-    without a bound. processBlock never waits and wakes the message thread at most once. */
+    thread that saves), the save returns the state last published (KWStateWatcher), and the
+    restore sets the parameters at once, is published and hands the rest of the model to the
+    message thread, so no state call waits without a bound. processBlock never waits and wakes the message thread at most once. */
 class KWProcessor : public juce::AudioProcessor
 {
     /** Held while the model is built and while it is torn down, when a host does either off
@@ -112,9 +114,19 @@ private:
         values that are no number replaced by the default. Invalid when newState is. Any thread. */
     juce::ValueTree completeStateTree (juce::ValueTree newState) const;
 
-    /** Puts a completed tree (or, when invalid, nothing) in place of the state tree, keeping the
-        undo history, and reloads the model from it. Model thread. */
-    void restoreNow (juce::ValueTree restored);
+    /** Puts a completed tree in place of the state tree, keeping the undo history, and reloads
+        the model from it. With parametersTaken (a restore whose parameters took their values
+        when the host handed it over), every parameter keeps its current value. Model thread. */
+    void restoreNow (juce::ValueTree restored, bool parametersTaken);
+
+    /** Sets every parameter to its value in a completed tree. Any thread but the audio thread. */
+    void takeParameters (const juce::ValueTree& restored);
+
+    /** Held while a restore sets the parameters, so that a restore handed over on a host
+        thread and one applied on the model thread never interleave their values. In the lock
+        order (KWMessageQueue::getDeliveryLock) it comes after the delivery lock and before the
+        toolkit's parameter listener locks; its holder only tries the callback lock. */
+    std::mutex parameterRestoreLock;
 
     /** Applies the restore a host thread handed over, if one waits. Model thread. */
     void applyPendingRestore();

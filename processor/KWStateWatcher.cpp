@@ -4,22 +4,16 @@
 #include "KWProcessor.h"
 #include "KWStateChunk.h"
 
+#include <cstring>
 #include <utility>
 
 KWStateWatcher::KWStateWatcher (KWProcessor& processorToWatch)
-    : processor (processorToWatch),
-      seenModel (KWIdentifiers::gateNonAutoParent)
+    : processor (processorToWatch)
 {
-    for (int i = 0; i < numModelParts; ++i)
-        seenModel.appendChild (juce::ValueTree ("Part"), nullptr);
-
     modelChangedSinceLastLook();
-    seenModel.addListener (this);
 
     // The value tree state's own handle: a restore redirects it to the new tree.
     processor.valueTreeState.state.addListener (this);
-
-    publishCurrent();
     startTimer (tickMs);
 }
 
@@ -27,7 +21,6 @@ KWStateWatcher::~KWStateWatcher()
 {
     stopTimer();
     processor.valueTreeState.state.removeListener (this);
-    seenModel.removeListener (this);
 }
 
 //==============================================================================
@@ -56,6 +49,11 @@ KWStateWatcher::QuietScope::~QuietScope()
 KWStateWatcher::ParameterScope::ParameterScope (KWStateWatcher& watcherToUse)
     : watcher (watcherToUse), treeChangesBefore (watcherToUse.numTreeChanges)
 {
+    // An edit the user made just before (a density drag) is counted first: the parameter's own
+    // changes are taken as seen at the end, and would take it with them.
+    if (watcher.quietDepth == 0)
+        watcher.lookForUserChanges();
+
     ++watcher.quietDepth;
 }
 
@@ -82,8 +80,8 @@ void KWStateWatcher::timerCallback()
 
 void KWStateWatcher::lookForUserChanges()
 {
-    userChangePending = modelChangedSinceLastLook() || userChangedTree || userChangePending;
-    userChangedTree = false;
+    if (modelChangedSinceLastLook() || std::exchange (userChangedTree, false))
+        ++generation;
 }
 
 void KWStateWatcher::checkForChanges()
@@ -93,42 +91,103 @@ void KWStateWatcher::checkForChanges()
         return;
 
     lookForUserChanges();
-    const bool userChanged = std::exchange (userChangePending, false);
+    const auto seen = generation.load();
 
-    if (userChanged || std::exchange (treeChanged, false))
+    if (seen != publishedGeneration || treeChanged)
         publishCurrent();
 
-    // Once told, the host stays told until it saves: a drag or a running pass is one change.
-    if (userChanged && ! hostKnowsOfChanges.exchange (true))
+    // Once told, the host stays told until it takes a state: a drag or a running pass is one
+    // change. A state it took that lacks changes seen since makes them news again.
+    if (seen > hostGeneration.load() && ! hostTold.exchange (true))
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
 }
 
+void KWStateWatcher::hostTookState (std::uint64_t generationTaken) noexcept
+{
+    hostGeneration = generationTaken;
+    hostTold = false;
+}
+
+namespace
+{
+/** Appends values to a fingerprint, each as one word. */
+template <typename Words>
+struct FingerprintWriter
+{
+    void add (float value) noexcept
+    {
+        std::uint32_t bits;
+        static_assert (sizeof (bits) == sizeof (value), "a level is one word");
+        std::memcpy (&bits, &value, sizeof (bits));
+        words[(size_t) next++] = bits;
+    }
+
+    void add (int value) noexcept { words[(size_t) next++] = (std::uint32_t) value; }
+
+    Words& words;
+    int next = 0;
+};
+} // namespace
+
 bool KWStateWatcher::modelChangedSinceLastLook()
 {
-    // Writing an unchanged value into a tree changes nothing and tells no listener, so the
-    // model copy's listener hears exactly what changed since the last look. The keys that
-    // KWState::writeModel puts into one tree go into one child per part here: a tree finds a
-    // key by walking its list, so a look costs a fraction of what one long list would.
-    seenModelChanged = false;
+    // The values KWState::writeModel saves, read straight from the model's atomics: a look
+    // costs a few hundred loads and a comparison, so the timer can look at every tick.
+    Fingerprint now;
+    FingerprintWriter<Fingerprint> out { now };
     auto& manager = processor.manager;
-    auto volume = seenModel.getChild (0), first = seenModel.getChild (1), second = seenModel.getChild (2);
-    auto midiOut = seenModel.getChild (3), midiLearn = seenModel.getChild (4), size = seenModel.getChild (5);
 
-    manager.volume->saveState (volume);
-    processor.firstSequencer.saveState (first, true);
-    processor.secondSequencer.saveState (second, true);
-    manager.midiOut.saveState (midiOut);
-    manager.midiLearnManager.saveState (midiLearn);
+    for (const auto* sequencer : { &processor.firstSequencer, &processor.secondSequencer })
+    {
+        for (int s = 0; s < KWSequencer::numSteps; ++s)
+        {
+            out.add (sequencer->steps[(size_t) s]->getLevel());
+            out.add ((int) sequencer->steps[(size_t) s]->locked.load());
+            out.add (sequencer->densitySteps[(size_t) s]->getDensity());
+        }
+    }
+
+    const auto& first = processor.firstSequencer;
+
+    for (int value : { first.sequencerLength.load(), (int) first.disintegrationMode.load(),
+                       first.disintegrationStepper.load(), (int) first.rangeStart.load(),
+                       (int) first.rangeEnd.load(), first.infinityStepperCount.load() })
+        out.add (value);
+
+    out.add ((int) manager.volume->inputMono.load());
+
+    const auto& midiOut = manager.midiOut;
+
+    for (int value : { (int) midiOut.outActive1.load(), (int) midiOut.outActive2.load(),
+                       (int) midiOut.midiChannelOut1.load(), (int) midiOut.midiChannelOut2.load(),
+                       (int) midiOut.ccOut1.load(), (int) midiOut.ccOut2.load(),
+                       midiOut.minRange1.load(), midiOut.maxRange1.load(),
+                       midiOut.minRange2.load(), midiOut.maxRange2.load() })
+        out.add (value);
+
+    for (int slot = 0; slot < numMidiLearnTargets; ++slot)
+        out.add (manager.midiLearnManager.getMapping (slot));
+
+    out.add (manager.midiLearnManager.midiInputChannel.load());
 
     // The editor's size by what is stored, not by how often it was written: a host sizes a new
-    // view a few times before it settles, often back where it started.
+    // view a few times before it settles, often back where it started. As numbers: a restored
+    // tree holds its values as text, the editor writes numbers.
     const auto stored = processor.valueTreeState.state.getChildWithName (KWIdentifiers::windowsSize);
 
-    // As numbers: a restored tree holds its values as text, the editor writes numbers.
     for (const auto* key : { &KWIdentifiers::windowsWidth, &KWIdentifiers::windowsHeight })
-        size.setProperty (*key, stored.hasProperty (*key) ? juce::var ((int) stored[*key]) : juce::var(), nullptr);
+    {
+        out.add ((int) stored.hasProperty (*key));
+        out.add ((int) stored[*key]);
+    }
 
-    return seenModelChanged;
+    jassert (out.next == numFingerprintWords);
+
+    if (now == seenModel)
+        return false;
+
+    seenModel = now;
+    return true;
 }
 
 void KWStateWatcher::takeAsSeen()
@@ -142,10 +201,7 @@ void KWStateWatcher::takeAsSeen()
 //==============================================================================
 void KWStateWatcher::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
-    if (tree.getParent() == seenModel)
-        seenModelChanged = true;
-    else
-        noteTreeChange (tree, {});
+    noteTreeChange (tree, {});
 }
 
 void KWStateWatcher::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -170,9 +226,6 @@ void KWStateWatcher::valueTreeRedirected (juce::ValueTree& tree)
 
 void KWStateWatcher::noteTreeChange (const juce::ValueTree& tree, const juce::ValueTree& child)
 {
-    if (tree == seenModel || tree.isAChildOf (seenModel))
-        return;
-
     // Parameter values reach the host as parameters, and a save from the published copy takes
     // their current values.
     if (tree.hasType (KWIdentifiers::parameterChild) || child.hasType (KWIdentifiers::parameterChild))
@@ -194,6 +247,7 @@ void KWStateWatcher::publish (juce::ValueTree state)
 {
     auto p = std::make_shared<Published>();
     p->state = std::move (state);
+    p->generation = generation.load();
     setPublished (std::move (p), false);
 }
 
@@ -201,6 +255,9 @@ void KWStateWatcher::publishCurrent()
 {
     if (isRestorePending())
         return;
+
+    publishedGeneration = generation.load();
+    treeChanged = false;
 
     // The state as a save would write it, without writing the model into the state tree
     // itself (which would make undo steps of what is not yet committed).
@@ -215,7 +272,7 @@ void KWStateWatcher::publishRestore (juce::ValueTree restored)
     // The model thread will take the tree itself and change it; readers keep their own copy.
     auto p = std::make_shared<Published>();
     p->state = restored.createCopy();
-    p->isPendingRestore = true;
+    p->generation = generation.load();
 
     juce::ValueTree replaced;
 
@@ -261,7 +318,7 @@ void KWStateWatcher::setPublished (std::shared_ptr<const Published> p, bool repl
     }
 }
 
-void KWStateWatcher::writeLatest (juce::MemoryBlock& destination) const
+std::uint64_t KWStateWatcher::writeLatest (juce::MemoryBlock& destination) const
 {
     std::shared_ptr<const Published> p;
 
@@ -273,25 +330,24 @@ void KWStateWatcher::writeLatest (juce::MemoryBlock& destination) const
     destination.reset();
 
     if (p == nullptr)
-        return;
+        return 0;
 
     // Nothing changes a published tree, so any thread may copy it.
     auto state = p->state.createCopy();
 
-    // Automation moves the parameters without the model thread; a restore not yet applied
-    // brings its own.
-    if (! p->isPendingRestore)
+    // Automation moves the parameters without the model thread, and a restore not yet applied
+    // has already set them (the host may have moved one since).
+    for (auto child : state)
     {
-        for (auto child : state)
-        {
-            if (! child.hasType (KWIdentifiers::parameterChild))
-                continue;
+        if (! child.hasType (KWIdentifiers::parameterChild))
+            continue;
 
-            if (auto* value = processor.valueTreeState.getRawParameterValue (child[KWIdentifiers::parameterId].toString()))
-                child.setProperty (KWIdentifiers::parameterValue, value->load(), nullptr);
-        }
+        if (auto* value = processor.valueTreeState.getRawParameterValue (child[KWIdentifiers::parameterId].toString()))
+            child.setProperty (KWIdentifiers::parameterValue, value->load(), nullptr);
     }
 
     if (auto xml = state.createXml())
         KWStateChunk::write (*xml, destination);
+
+    return p->generation;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "KWIdentifiers.h"
+#include "KWSequencer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,17 +24,23 @@ class KWProcessor;
     so that a save right after it returns it, and applied by the model thread later.
 
     What the host is told: the pattern, the sequences' settings, the MIDI outputs, the MIDI-learn
-    map, the input-mono flag (compared, as the state would save them, on every tick, so a change
-    made on any thread, saved or not, is seen) and every other change of the state tree (presets,
-    quick slots, the editor's size) call updateHostDisplay with a non-parameter state change, at
-    most once per tick, and only once until the host next saves or restores. Changes made inside
-    a QuietScope are not the user's: a restore, the editor being built, a host parameter
-    reaching the model, a save's own writes. Parameter values travel as parameters and are never
-    reported here.
+    map, the input-mono flag, the editor's size (looked at on every tick, so a change made on any
+    thread, saved or not, is seen; a look reads a few hundred values and compares them) and every
+    other change of the state tree (presets, quick slots) call updateHostDisplay with a
+    non-parameter state change, once until the host next saves or restores a state that holds
+    them. Changes made inside a QuietScope or a ParameterScope are not the user's: a restore, the
+    editor being built, a host parameter reaching the model, a save's own writes. Parameter values
+    travel as parameters and are never reported here.
 
-    Threads: construction, destruction, QuietScope, publish and the timer on the model thread;
-    writeLatest, publishRestore, takePendingRestore and isRestorePending on any thread but the
-    audio thread (they hold a spin lock for a pointer copy, never while the state is copied). */
+    Each change of the user's that a look finds counts one generation. Every published state
+    carries the generation it holds, and the host is told again of changes that the state it took
+    last does not hold: a save answered from a copy taken just before an edit does not settle
+    that edit.
+
+    Threads: construction, destruction, the scopes, publish and the timer on the model thread;
+    writeLatest, publishRestore, takePendingRestore, isRestorePending, getGeneration and
+    hostTookState on any thread but the audio thread (they hold a spin lock for a pointer copy,
+    never while the state is copied). */
 class KWStateWatcher : private juce::ValueTree::Listener,
                        private juce::Timer
 {
@@ -39,17 +49,18 @@ public:
     static constexpr int tickMs = 250;
 
     /** Starts watching the processor's state tree and model, which must be fully built, and
-        publishes the state as it stands. */
+        takes the model as it stands as seen. Publishes nothing: the processor publishes once
+        it has set itself up (publishCurrent). */
     explicit KWStateWatcher (KWProcessor&);
     ~KWStateWatcher() override;
 
     /** While one exists, changes to the state tree are not the user's. With takeAsSeen, the
         model as it stands when the outermost scope ends counts as already seen (a restore, an
-        editor being built, a parameter reaching the model), and the state is published at the
-        next tick; without it (a save writing the model into the tree) only the tree's changes
-        are passed over. Changes the user made before the scope are looked at first and reach
-        the host at the next tick. It copies nothing and calls no host, so it may open inside
-        the toolkit's parameter callbacks. Model thread. */
+        editor being built), and the state is published at the next tick; without it (a save
+        writing the model into the tree) only the tree's changes are passed over. Changes the
+        user made before the scope are looked at first and reach the host at the next tick. It
+        copies nothing and calls no host, so it may open inside the toolkit's parameter
+        callbacks. Model thread. */
     class QuietScope
     {
     public:
@@ -61,11 +72,11 @@ public:
         JUCE_DECLARE_NON_COPYABLE (QuietScope)
     };
 
-    /** While one exists, a host parameter is reaching the model: what that saves into the
-        state tree is not the user's, and when it saved anything, the model as it stands at the
-        end counts as seen. Lighter than a QuietScope (it looks at the model only when the
-        parameter changed it), since automation brings parameters in streams; it may open
-        inside the toolkit's parameter callbacks. Model thread. */
+    /** While one exists, a host parameter is reaching the model: what that saves into the state
+        tree is not the user's, and when it saved anything, the model as it stands at the end
+        counts as seen. Changes the user made before are looked at first, so that the
+        parameter's own changes do not hide them. It may open inside the toolkit's parameter
+        callbacks. Model thread. */
     class ParameterScope
     {
     public:
@@ -79,7 +90,8 @@ public:
     };
 
     /** Publishes state, a copy of the whole state tree that nothing else will change, with the
-        model saved into it. Ignored while a restore waits. Model thread. */
+        model saved into it and holding the changes seen so far. Ignored while a restore waits.
+        Model thread. */
     void publish (juce::ValueTree state);
 
     /** Publishes the state tree and the model as they stand. Model thread. */
@@ -95,12 +107,16 @@ public:
 
     bool isRestorePending() const;
 
-    /** Writes the published state as the host chunk; parameters at their current values unless
-        the published state is a restore not yet applied. Never waits for the model thread. */
-    void writeLatest (juce::MemoryBlock& destination) const;
+    /** Writes the published state as the host chunk, every parameter at its current value.
+        Never waits for the model thread. Returns the generation the chunk holds. */
+    std::uint64_t writeLatest (juce::MemoryBlock& destination) const;
 
-    /** The host has just saved or restored the state: the next change is news to it again. */
-    void hostTookState() noexcept { hostKnowsOfChanges = false; }
+    /** The changes of the user's seen so far. */
+    std::uint64_t getGeneration() const noexcept { return generation.load(); }
+
+    /** The host has just saved or restored a state that holds the changes up to generation:
+        the next change is news to it again, and so are those it still lacks. */
+    void hostTookState (std::uint64_t generation) noexcept;
 
     /** Looks for changes now instead of at the next tick. Model thread. */
     void checkForChanges();
@@ -109,8 +125,15 @@ private:
     struct Published
     {
         juce::ValueTree state;
-        bool isPendingRestore = false;
+        std::uint64_t generation = 0;
     };
+
+    /** The model as a state saves it, one word per value: the levels, locks and densities of
+        both sequences, the first sequence's length, range and pass settings, the input-mono
+        flag, the MIDI outputs, the MIDI-learn map and the editor's stored size. */
+    static constexpr int numFingerprintWords = 2 * KWSequencer::numSteps * 3 + 6 + 1 + 10
+                                             + numMidiLearnTargets + 1 + 4;
+    using Fingerprint = std::array<std::uint32_t, (size_t) numFingerprintWords>;
 
     void timerCallback() override;
 
@@ -123,10 +146,10 @@ private:
     /** A change of the state tree at tree (or of its child). */
     void noteTreeChange (const juce::ValueTree& tree, const juce::ValueTree& child);
 
-    /** Notes whether the user changed anything since the last look, for the next tick. */
+    /** Counts a generation when the user changed anything since the last look. */
     void lookForUserChanges();
 
-    /** Writes the model into the model copy; returns true when that changed it. */
+    /** Reads the model into the fingerprint; returns true when that changed it. */
     bool modelChangedSinceLastLook();
 
     /** The model as seen now; waiting tree changes are forgotten. */
@@ -136,23 +159,25 @@ private:
 
     KWProcessor& processor;
 
-    /** The model as last seen, in the form the state saves it, one child per part: the mix
-        settings, each sequence, the MIDI outputs, the MIDI-learn map and the editor's size. */
-    juce::ValueTree seenModel;
-    static constexpr int numModelParts = 6;
-    bool seenModelChanged = false;
+    /** The model as last seen. */
+    Fingerprint seenModel {};
 
     /** Scopes open on the model thread, and whether one of them takes the model as seen. */
     int quietDepth = 0;
     bool takeAsSeenWhenQuiet = false;
 
     bool userChangedTree = false;
-    bool userChangePending = false;
     bool treeChanged = false;
 
     /** Changes of the state tree (not of parameter values) so far, quiet or not. */
     std::uint32_t numTreeChanges = 0;
-    std::atomic<bool> hostKnowsOfChanges { false };
+
+    /** The user's changes seen so far, what the last published state holds of them, what the
+        host's last saved or restored state holds, and whether the host was told since. */
+    std::atomic<std::uint64_t> generation { 0 };
+    std::uint64_t publishedGeneration = 0;
+    std::atomic<std::uint64_t> hostGeneration { 0 };
+    std::atomic<bool> hostTold { false };
 
     mutable juce::SpinLock publishedLock;
     std::shared_ptr<const Published> published; // guarded by publishedLock

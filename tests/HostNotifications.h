@@ -4,14 +4,17 @@
 
 #include <atomic>
 
-/** Counts what a processor tells its host of changes to its own state (as the VST3 wrapper
-    passes them on to the host's "modified" flag), from construction to destruction. */
+/** Counts what a processor tells its host: changes to its own state (as the VST3 wrapper passes
+    them on to the host's "modified" flag), and parameter changes and gestures (which the wrapper
+    passes on as the user's edits, except inside a host's state call). */
 struct HostNotifications : juce::AudioProcessorListener
 {
     explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
     ~HostNotifications() override { processor.removeListener (this); }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++parameterChanges; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
@@ -20,5 +23,5 @@ struct HostNotifications : juce::AudioProcessorListener
     }
 
     juce::AudioProcessor& processor;
-    std::atomic<int> count { 0 };
+    std::atomic<int> count { 0 }, parameterChanges { 0 }, gestures { 0 };
 };

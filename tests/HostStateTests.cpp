@@ -6,12 +6,14 @@
 #include "HostNotifications.h"
 #include "KWEditor.h"
 #include "KWProcessor.h"
+#include "KWStateChunk.h"
 #include "PresetsTestFolder.h"
 #include "StateTestUtilities.h"
 #include "TestMessageLoop.h"
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -66,6 +68,24 @@ void setParameter (KWProcessor& processor, const juce::String& id, float plainVa
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+/** The value a chunk holds for the parameter id (NaN when it holds none). */
+double parameterIn (const juce::MemoryBlock& chunk, const juce::String& id)
+{
+    if (auto xml = KWStateChunk::read (chunk.getData(), (int) chunk.getSize()))
+        for (auto* child : xml->getChildWithTagNameIterator (ids::parameterChild.toString()))
+            if (child->getStringAttribute (ids::parameterId.toString()) == id)
+                return child->getDoubleAttribute (ids::parameterValue.toString());
+
+    return std::nan ("");
+}
+
+/** Runs the message thread until a restore handed over to it has been applied. */
+bool applyWaitingRestore (KWProcessor& processor)
+{
+    return testing_support::runMessageLoopUntil ([&] { return ! processor.stateWatcher.isRestorePending(); })
+        && testing_support::runPendingMessages();
+}
+
 /** An instance whose pattern and settings differ from a new one's in every part. */
 juce::MemoryBlock distinctChunk (float level)
 {
@@ -91,11 +111,12 @@ TEST (HostStateCalls, ASaveWhileTheMessageThreadWaitsReturnsTheStateAsItStands)
     KWProcessor processor;
     processor.firstSequencer.steps[7]->setValue (0.5f);
     processor.firstSequencer.commitStepEdit();
-    const auto expected = save (processor);
 
+    // The watcher's tick has seen the edit; the host's save comes while the message thread waits.
+    processor.stateWatcher.checkForChanges();
     juce::MemoryBlock saved;
     ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { processor.getStateInformation (saved); }));
-    EXPECT_EQ (chunkText (saved), chunkText (expected));
+    EXPECT_EQ (chunkText (saved), chunkText (save (processor)));
 
     // Automation moves a parameter while the message thread still waits: the save has it.
     juce::MemoryBlock automated;
@@ -109,6 +130,14 @@ TEST (HostStateCalls, ASaveWhileTheMessageThreadWaitsReturnsTheStateAsItStands)
     StateTestUtilities::loadChunk (reopened, automated);
     EXPECT_EQ (reopened.valueTreeState.getRawParameterValue (ids::dryWetAtt)->load(), 0.25f);
     EXPECT_EQ (reopened.firstSequencer.steps[7]->getLevel(), 0.5f);
+}
+
+TEST (HostStateCalls, ASaveWhileANewInstanceWaitsReturnsItsFirstOpenState)
+{
+    KWProcessor processor;
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { processor.getStateInformation (saved); }));
+    EXPECT_EQ (chunkText (saved), chunkText (save (processor)));
 }
 
 TEST (HostStateCalls, ARestoreWhileTheMessageThreadWaitsIsSavedAtOnceAndAppliedWhenItRuns)
@@ -164,22 +193,127 @@ TEST (HostStateCalls, TheLastRestoreWins)
     }
 }
 
-TEST (HostStateCalls, ARefusedChunkWhileTheMessageThreadWaitsChangesNothing)
+// A restore handed over to the message thread sets the parameters while the host's call lasts,
+// as a restore applied at once does: the host's controller reads them at once, and the rest of
+// the model, applied later, moves no parameter, so a host parameter set meanwhile stays and the
+// host hears of no edit.
+TEST (HostStateCalls, ARestoreThatWaitsTakesItsParametersAtOnceAndKeepsTheHostsLaterOnes)
 {
-    KWProcessor processor;
-    const auto before = save (processor);
-    const char damaged[] = "VC2!\x10\0\0\0<PARAMETERS";
+    const auto restored = distinctChunk (0.75f);
 
-    juce::MemoryBlock saved;
-    ASSERT_TRUE (runWhileTheMessageThreadWaits ([&]
+    struct Case
     {
-        processor.setStateInformation (damaged, (int) sizeof (damaged));
-        processor.getStateInformation (saved);
-    }));
+        const char* name;
+        const juce::String* parameter;
+        float restoredValue, hostValue;
+        std::function<float (KWProcessor&)> model;
+    };
 
-    ASSERT_TRUE (testing_support::runPendingMessages());
-    EXPECT_EQ (chunkText (saved), chunkText (before));
-    EXPECT_EQ (chunkText (save (processor)), chunkText (before));
+    const Case cases[] = {
+        { "no parameter after the restore", &ids::dryWetAtt, 0.625f, NAN, [] (KWProcessor& p) { return p.volume->dryWet.load(); } },
+        { "the mix after the restore", &ids::dryWetAtt, 0.625f, 0.25f, [] (KWProcessor& p) { return p.volume->dryWet.load(); } },
+        { "shuffle after the restore", &ids::shuffleAtt, 0.25f, 0.75f, [] (KWProcessor& p) { return p.firstSequencer.shuffle.load(); } },
+        { "complexity after the restore", &ids::complexModeAtt, 1.0f, 2.0f, [] (KWProcessor& p) { return (float) p.secondSequencer.complexity.load(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool hostMoves = ! std::isnan (c.hostValue);
+        const auto expected = hostMoves ? c.hostValue : c.restoredValue;
+
+        KWProcessor processor;
+        HostNotifications host (processor);
+        auto& value = *processor.valueTreeState.getRawParameterValue (*c.parameter);
+        juce::MemoryBlock saved;
+        float readRightAfter = -1.0f;
+
+        ASSERT_TRUE (runWhileTheMessageThreadWaits ([&]
+        {
+            processor.setStateInformation (restored.getData(), (int) restored.getSize());
+            readRightAfter = value.load();
+
+            if (hostMoves)
+                setParameter (processor, *c.parameter, c.hostValue);
+
+            processor.getStateInformation (saved);
+        }));
+
+        ASSERT_TRUE (processor.stateWatcher.isRestorePending()) << "the restore did not wait";
+        EXPECT_EQ (readRightAfter, c.restoredValue);
+        EXPECT_EQ (parameterIn (saved, *c.parameter), expected);
+        EXPECT_NE (processor.firstSequencer.steps[3]->getLevel(), 0.75f) << "the pattern waits";
+
+        // The rest of the model arrives without a word to the host.
+        host.parameterChanges = 0;
+        host.gestures = 0;
+        ASSERT_TRUE (applyWaitingRestore (processor));
+        EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.75f);
+        EXPECT_EQ (value.load(), expected);
+        EXPECT_EQ (c.model (processor), expected);
+        EXPECT_EQ (parameterIn (save (processor), *c.parameter), expected);
+        EXPECT_EQ (host.parameterChanges.load(), 0);
+        EXPECT_EQ (host.gestures.load(), 0);
+
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), 0);
+    }
+}
+
+// A chunk that does not read changes nothing, wherever it comes from: not the model (edits not
+// yet in the tree included), not a restore still waiting for the message thread.
+TEST (HostStateCalls, ARefusedChunkChangesNothing)
+{
+    const auto waiting = distinctChunk (0.75f);
+    const char damaged[] = "VC2!\x10\0\0\0<PARAMETERS";
+    const auto refuse = [&] (KWProcessor& p) { p.setStateInformation (damaged, (int) sizeof (damaged)); };
+
+    for (const bool fromAWaitingHostThread : { false, true })
+    {
+        for (const bool aRestoreWaits : { false, true })
+        {
+            SCOPED_TRACE (juce::String (fromAWaitingHostThread ? "host thread" : "message thread")
+                          + (aRestoreWaits ? ", a restore waits" : ""));
+
+            KWProcessor processor;
+            HostNotifications host (processor);
+            save (processor);
+
+            // A density drag is in the model only until the next commit or save.
+            processor.firstSequencer.densitySteps[5]->setDensity (3);
+
+            if (aRestoreWaits)
+            {
+                ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, waiting); }));
+            }
+
+            if (fromAWaitingHostThread)
+            {
+                ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { refuse (processor); }));
+            }
+            else
+            {
+                refuse (processor);
+            }
+
+            ASSERT_TRUE (applyWaitingRestore (processor));
+
+            if (aRestoreWaits)
+            {
+                EXPECT_EQ (chunkText (save (processor)), chunkText (waiting));
+                continue;
+            }
+
+            // The drag stays, the host still hears of it, and the next save has it.
+            EXPECT_EQ (processor.firstSequencer.densitySteps[5]->getDensity(), 3);
+            processor.stateWatcher.checkForChanges();
+            EXPECT_EQ (host.count.load(), 1);
+
+            KWProcessor reopened;
+            StateTestUtilities::loadChunk (reopened, save (processor));
+            EXPECT_EQ (reopened.firstSequencer.densitySteps[5]->getDensity(), 3);
+        }
+    }
 }
 
 //==============================================================================
@@ -267,9 +401,15 @@ TEST (HostNotification, EveryChangeBeyondTheParametersMarksTheProjectModified)
         host.count = 0;
         c.change (processor);
 
-        // Once, on the watcher's own timer.
-        EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return host.count.load() > 0; })) << c.name;
+        // The watcher's own timer finds the first change; the others are looked for at once.
+        if (&c == cases)
+        {
+            EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return host.count.load() > 0; })) << c.name;
+        }
+
+        // Once.
         ASSERT_TRUE (testing_support::runPendingMessages());
+        processor.stateWatcher.checkForChanges();
         processor.stateWatcher.checkForChanges();
         EXPECT_EQ (host.count.load(), 1) << c.name;
     }
@@ -334,4 +474,77 @@ TEST (HostNotification, OncePerChangeUntilTheHostSavesAgain)
     processor.firstSequencer.densitySteps[50]->setDensity (4);
     processor.stateWatcher.checkForChanges();
     EXPECT_EQ (host.count.load(), 2);
+}
+
+// Flow mode, complexity and infinity save the model when a host sets them; an edit the user made
+// just before, which only the model holds, still reaches the host.
+TEST (HostNotification, AParameterThatSavesTheModelDoesNotHideTheEditBeforeIt)
+{
+    const std::pair<const juce::String*, float> parameters[] = {
+        { &ids::complexModeAtt, 2.0f }, { &ids::flowModeAtt, 0.0f }, { &ids::infinityButtonAtt, 1.0f }
+    };
+
+    for (const auto& [id, value] : parameters)
+    {
+        for (const bool fromAHostThread : { false, true })
+        {
+            SCOPED_TRACE (*id + (fromAHostThread ? " from a host thread" : " from the message thread"));
+            KWProcessor processor;
+            HostNotifications host (processor);
+            save (processor);
+            ASSERT_TRUE (testing_support::runPendingMessages());
+            host.count = 0;
+
+            processor.firstSequencer.densitySteps[5]->setDensity (3);
+
+            if (fromAHostThread)
+                std::thread ([&, id = id, value = value] { setParameter (processor, *id, value); }).join();
+            else
+                setParameter (processor, *id, value);
+
+            ASSERT_TRUE (testing_support::runPendingMessages());
+            processor.stateWatcher.checkForChanges();
+            EXPECT_EQ (host.count.load(), 1);
+        }
+    }
+}
+
+// A save that could not wait for the message thread answers from the state published last. When
+// that copy was taken before an edit (the tick that saw the edit ran while the save was on its
+// way), the host is told of the edit again, so that a later save has it.
+TEST (HostNotification, AnEditThatAStaleSaveLacksIsReportedAgain)
+{
+    for (const bool copiedBeforeTheEdit : { true, false })
+    {
+        SCOPED_TRACE (copiedBeforeTheEdit ? "copied before the edit" : "copied after the edit");
+        KWProcessor processor;
+        HostNotifications host (processor);
+        save (processor);
+        ASSERT_TRUE (testing_support::runPendingMessages());
+        host.count = 0;
+
+        juce::MemoryBlock chunk;
+        std::uint64_t taken = 0;
+
+        if (copiedBeforeTheEdit)
+            taken = processor.stateWatcher.writeLatest (chunk);
+
+        processor.firstSequencer.densitySteps[5]->setDensity (3);
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), 1);
+
+        if (! copiedBeforeTheEdit)
+            taken = processor.stateWatcher.writeLatest (chunk);
+
+        processor.stateWatcher.hostTookState (taken);
+        processor.stateWatcher.checkForChanges();
+        processor.stateWatcher.checkForChanges();
+        const int expected = copiedBeforeTheEdit ? 2 : 1;
+        EXPECT_EQ (host.count.load(), expected);
+
+        // A save that holds the edit settles it.
+        save (processor);
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), expected);
+    }
 }

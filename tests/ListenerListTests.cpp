@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -215,6 +217,53 @@ TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadDoesNotWaitForAnotherThre
     EXPECT_TRUE (runMessageLoopUntil ([&] { return log.size() == 1; }));
     list.call ([] (Observer& o) { o.changed (2); });
     EXPECT_EQ (log, (Log { "a1", "a2" }));
+}
+
+// A walk posted with a copied value (the play head's play state) and a later walk on the message
+// thread: the later value is the one the listener ends on, however the first came to be posted.
+TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadComesAfterOnesStillPosted)
+{
+    const std::pair<const char*, std::function<void (KWMessageQueue&, KWListenerList<Observer>&)>> firstWalks[] = {
+        { "posted from another thread", [] (KWMessageQueue&, KWListenerList<Observer>& list)
+          {
+              onWorkerThread ([&] { list.call ([] (Observer& o) { o.changed (1); }); });
+          } },
+        { "posted while another thread held the delivery lock", [] (KWMessageQueue& queue, KWListenerList<Observer>& list)
+          {
+              juce::WaitableEvent locked, release;
+              std::thread holder ([&]
+              {
+                  const juce::ScopedLock sl (queue.getDeliveryLock());
+                  locked.signal();
+                  release.wait (10000);
+              });
+
+              locked.wait (10000);
+              list.call ([] (Observer& o) { o.changed (1); });
+              release.signal();
+              holder.join();
+          } },
+    };
+
+    for (const auto& [name, postFirstWalk] : firstWalks)
+    {
+        SCOPED_TRACE (name);
+        KWMessageQueue queue;
+        KWListenerList<Observer> list (&queue);
+        Log log;
+        Recorder a ("a", log);
+        list.add (&a);
+
+        postFirstWalk (queue, list);
+        list.call ([] (Observer& o) { o.changed (2); });
+
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return log.size() == 2; }));
+        EXPECT_EQ (log, (Log { "a1", "a2" }));
+
+        // With nothing posted, a walk on the message thread runs at once again.
+        list.call ([] (Observer& o) { o.changed (3); });
+        EXPECT_EQ (log.back(), "a3");
+    }
 }
 
 //==============================================================================

@@ -54,22 +54,6 @@ TEST (StateStore, FirstOpenSavesTheStateAndLeavesNothingToUndo)
     EXPECT_TRUE (nonAutomatableState (processor).isEquivalentTo (child));
 }
 
-TEST (StateStore, RestoreReloadsTheModelEvenFromARefusedChunk)
-{
-    KWProcessor processor;
-    processor.manager.volume->setInputMono (true); // not saved
-
-    const auto before = processor.valueTreeState.copyState();
-    loadChunk (processor, chunkFromText ("not a state"));
-
-    EXPECT_TRUE (processor.valueTreeState.copyState().isEquivalentTo (before));
-    EXPECT_FALSE (processor.manager.volume->inputMono.load());
-
-    processor.manager.volume->setInputMono (true);
-    loadChunk (processor, chunkFromText (R"(<PARAMETERS><gateNonAutoParent inputMono="1"/></PARAMETERS>)"));
-    EXPECT_TRUE (processor.manager.volume->inputMono.load());
-}
-
 TEST (StateStore, MissingChildIsCreatedOnLoadAndReadsAsDefaults)
 {
     KWProcessor processor;
@@ -126,6 +110,28 @@ void setStep (KWSequencer& sequencer, int step, StepValues values)
     sequencer.steps[(size_t) step]->setValue (values.level);
     sequencer.steps[(size_t) step]->setLocked (values.locked);
     sequencer.densitySteps[(size_t) step]->setDensity (values.density);
+}
+
+TEST (StateStore, ARefusedChunkChangesNothingAndAReadableOneReloadsTheModel)
+{
+    KWProcessor processor;
+    processor.manager.volume->setInputMono (true); // not saved
+    setStep (processor.secondSequencer, 6, { 0.6f, true, 2 }); // an edit not yet in the tree
+
+    const auto before = processor.valueTreeState.copyState();
+
+    for (const char* refused : { "not a state", "<PARAMETERS" })
+    {
+        loadChunk (processor, chunkFromText (refused));
+
+        EXPECT_TRUE (processor.valueTreeState.copyState().isEquivalentTo (before)) << refused;
+        EXPECT_TRUE (processor.manager.volume->inputMono.load()) << refused;
+        EXPECT_TRUE (stepOf (processor.secondSequencer, 6) == (StepValues { 0.6f, true, 2 })) << refused;
+    }
+
+    loadChunk (processor, chunkFromText (R"(<PARAMETERS><gateNonAutoParent inputMono="0"/></PARAMETERS>)"));
+    EXPECT_FALSE (processor.manager.volume->inputMono.load());
+    EXPECT_TRUE (stepOf (processor.secondSequencer, 6) == (StepValues { 0.0f, false, 1 }));
 }
 
 /** Every step of both sequences, first then second. */
@@ -224,15 +230,6 @@ TEST (StateStore, OnlyAnUndoOfThePatternReloadsTheSequences)
 
     EXPECT_EQ (processor.valueTreeState.getRawParameterValue ("motionAtt")->load(), 0.0f);
     EXPECT_EQ (processor.firstSequencer.steps[4]->getLevel(), 0.25f);
-}
-
-TEST (StateStore, RefusedChunkStillReloadsThePatternFromTheTree)
-{
-    KWProcessor processor;
-    setStep (processor.secondSequencer, 6, { 0.6f, true, 2 }); // unsaved
-
-    loadChunk (processor, chunkFromText ("<PARAMETERS"));
-    EXPECT_TRUE (stepOf (processor.secondSequencer, 6) == (StepValues { 0.0f, false, 1 }));
 }
 
 TEST (StateStore, ChunkRestoresBothPatternsLengthAndRange)

@@ -1,6 +1,7 @@
 // Threads as a host uses them: one stress test per race, each bounded in time.
 
 #include "KWAudioThread.h"
+#include "KWIdentifiers.h"
 #include "KWProcessor.h"
 #include "KWStateChunk.h"
 #include "TestMessageLoop.h"
@@ -101,9 +102,9 @@ private:
 } // namespace
 
 //==============================================================================
-// Point 1: a host thread that is not the message thread restores and saves in turn while the
-// message thread runs its own work (the value tree state's timer, posted hand-overs), then
-// tears the processor down. Before the fix this corrupted the heap within seconds.
+// A host thread that is not the message thread restores and saves in turn while the message
+// thread runs its own work (the value tree state's timer, posted hand-overs), then tears the
+// processor down: the model has one thread at a time, and the heap stays whole.
 TEST (HostThreads, RestoreAndSaveInTurnOnAHostThreadThenTearDown)
 {
     const auto high = chunkWithEveryValue ("1e39");
@@ -142,10 +143,11 @@ TEST (HostThreads, RestoreAndSaveInTurnOnAHostThreadThenTearDown)
     RecordProperty ("rounds", rounds.load());
 }
 
-// A host thread saves and restores in turn while the message thread, the host's UI thread,
-// sometimes runs and sometimes waits for a long while without running its loop: the calls
-// that get the message thread in time restore at once, the others through the published
-// state. Whatever the mix, the last restore is the state the processor ends with.
+// A host thread restores, moves a parameter and saves, in turn, while the message thread, the
+// host's UI thread, sometimes runs and sometimes waits for a long while without running its
+// loop: the calls that get the message thread in time restore at once, the others hand the
+// model over through the published state. Whatever the mix, every save holds the parameter the
+// host set last, and the processor ends with the last restore and that parameter.
 TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
 {
     const auto chunkWithLevel = [] (float level)
@@ -163,10 +165,12 @@ TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
 
     const juce::MemoryBlock chunks[] = { chunkWithLevel (0.25f), chunkWithLevel (0.75f) };
     const float levels[] = { 0.25f, 0.75f };
+    const auto mixOf = [] (int round) { return (float) (round % 7) / 8.0f; };
 
     KWProcessor processor;
+    auto* mix = processor.valueTreeState.getParameter (KWIdentifiers::dryWetAtt);
     std::atomic<bool> done { false };
-    std::atomic<int> rounds { 0 }, lastRestored { -1 };
+    std::atomic<int> rounds { 0 }, lastRound { -1 }, restoresHandedOver { 0 }, savesWithoutTheMix { 0 };
 
     {
         AudioThread audio (processor);
@@ -179,11 +183,22 @@ TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
             {
                 const auto& chunk = chunks[round % 2];
                 processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-                lastRestored = round % 2;
+
+                // Only a restore that could not wait for the message thread leaves one waiting.
+                if (processor.stateWatcher.isRestorePending())
+                    ++restoresHandedOver;
+
+                mix->setValueNotifyingHost (mixOf (round));
+                lastRound = round;
 
                 juce::MemoryBlock saved;
                 processor.getStateInformation (saved);
-                EXPECT_GT (saved.getSize(), 8u);
+                auto xml = KWStateChunk::read (saved.getData(), (int) saved.getSize());
+                auto* parameter = xml != nullptr ? xml->getChildByAttribute ("id", KWIdentifiers::dryWetAtt) : nullptr;
+
+                if (parameter == nullptr || (float) parameter->getDoubleAttribute ("value") != mixOf (round))
+                    ++savesWithoutTheMix;
+
                 ++rounds;
             }
 
@@ -201,18 +216,27 @@ TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
     }
 
     ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return ! processor.stateWatcher.isRestorePending(); }));
-    ASSERT_GE (lastRestored.load(), 0);
+    ASSERT_TRUE (testing_support::runPendingMessages());
+    ASSERT_GE (lastRound.load(), 0);
+
+    // The stalls must have sent some restores down the path that does not wait.
+    EXPECT_GT (restoresHandedOver.load(), 0);
+    EXPECT_EQ (savesWithoutTheMix.load(), 0);
 
     for (auto& step : processor.firstSequencer.steps)
-        ASSERT_EQ (step->getLevel(), levels[lastRestored.load()]);
+        ASSERT_EQ (step->getLevel(), levels[lastRound.load() % 2]);
+
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue (KWIdentifiers::dryWetAtt)->load(), mixOf (lastRound.load()));
+    EXPECT_EQ (processor.volume->dryWet.load(), mixOf (lastRound.load()));
 
     EXPECT_GE (rounds.load(), 2);
     RecordProperty ("rounds", rounds.load());
+    RecordProperty ("restores handed over", restoresHandedOver.load());
 }
 
 //==============================================================================
-// Point 2: the message thread stalls while the audio thread floods the queue with
-// announcements; the learned actions after the flood still run, each as often as triggered.
+// The message thread stalls while the audio thread floods the queue with announcements; the
+// learned actions after the flood still run, each as often as triggered.
 TEST (MessageQueueFull, NoLearnedActionIsLostWhileTheMessageThreadStalls)
 {
     constexpr int globalDiceSlot = 0, flowModeSlot = 2, dryWetSlot = 11;
@@ -268,8 +292,8 @@ TEST (MessageQueueFull, NoLearnedActionIsLostWhileTheMessageThreadStalls)
 }
 
 //==============================================================================
-// Point 3: the audio thread wakes the message thread at most once per block, and not at all
-// for a block that posted nothing.
+// The audio thread wakes the message thread at most once per block, and not at all for a block
+// that posted nothing.
 TEST (MessageQueueWake, AtMostOncePerBlockAndNeverForAnEmptyBlock)
 {
     KWMessageQueue queue;
@@ -309,9 +333,9 @@ TEST (MessageQueueWake, AtMostOncePerBlockAndNeverForAnEmptyBlock)
 }
 
 //==============================================================================
-// Point 7: writers on the message thread (reset, lock reset, reload, commit) and generators on
-// the audio thread share the pattern under its one lock; nothing interleaves and nothing waits
-// in a cycle.
+// Writers on the message thread (reset, lock reset, reload, commit) and generators on the audio
+// thread share the pattern under its one lock; nothing interleaves and nothing waits in a
+// cycle.
 TEST (PatternLock, MessageThreadWritersAndAudioThreadGeneratorsShareThePattern)
 {
     KWProcessor processor;
