@@ -6,6 +6,7 @@
 // views share is one whose registrations the test can see.
 
 #include "HostedMorvane.h"
+#include "Vst3Module.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -18,8 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <atomic>
-#include <dlfcn.h>
-#include <map>
+#include <memory>
 #include <poll.h>
 #include <vector>
 
@@ -274,7 +274,7 @@ struct OpenView
 };
 } // namespace
 
-/** Loads the bundle's library by hand, as a DAW does. */
+/** Opens the bundle's library by hand, as a DAW does. */
 class SharedRunLoopHost : public ::testing::Test
 {
 protected:
@@ -283,36 +283,12 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no X display";
 
-        library = dlopen (morvaneLibrary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (library, nullptr) << dlerror();
-
-        moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (library, "ModuleEntry"));
-        moduleExit = reinterpret_cast<bool (*)()> (dlsym (library, "ModuleExit"));
-        ASSERT_TRUE (moduleEntry != nullptr && moduleExit != nullptr && moduleEntry (library));
-        entered = true;
-
-        auto getFactory = reinterpret_cast<IPluginFactory* (PLUGIN_API*)()> (dlsym (library, "GetPluginFactory"));
-        ASSERT_NE (getFactory, nullptr);
-        factory = getFactory();
-        ASSERT_NE (factory, nullptr);
+        module = std::make_unique<Vst3Module>();
+        ASSERT_EQ (module->error, "");
+        factory = module->factory;
     }
 
-    void TearDown() override
-    {
-        if (factory != nullptr)
-            factory->release();
-
-        if (entered)
-            moduleExit();
-
-        if (library != nullptr)
-            dlclose (library);
-    }
-
-    void* library = nullptr;
-    bool (*moduleEntry) (void*) = nullptr;
-    bool (*moduleExit)() = nullptr;
-    bool entered = false;
+    std::unique_ptr<Vst3Module> module;
     IPluginFactory* factory = nullptr;
     HostApplication host;
     SharedRunLoop loop;

@@ -3,13 +3,13 @@
 // and match existing projects by.
 
 #include "HostedMorvane.h"
+#include "Vst3Module.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <array>
 #include <cstring>
-#include <dlfcn.h>
 
 using namespace Steinberg;
 
@@ -94,36 +94,8 @@ class Vst3Factory : public ::testing::Test
 protected:
     void SetUp() override
     {
-        library = dlopen (morvaneLibrary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (library, nullptr) << dlerror();
-
-       #if JUCE_LINUX || JUCE_BSD
-        // Linux hosts must call the module entry before anything else, and the exit last.
-        moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (library, "ModuleEntry"));
-        moduleExit = reinterpret_cast<bool (*)()> (dlsym (library, "ModuleExit"));
-        ASSERT_NE (moduleEntry, nullptr);
-        ASSERT_NE (moduleExit, nullptr);
-        ASSERT_TRUE (moduleEntry (library));
-        entered = true;
-       #endif
-
-        getPluginFactory = reinterpret_cast<IPluginFactory* (PLUGIN_API*)()> (dlsym (library, "GetPluginFactory"));
-        ASSERT_NE (getPluginFactory, nullptr) << "GetPluginFactory is not exported";
-
-        factory = getPluginFactory();
-        ASSERT_NE (factory, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (factory != nullptr)
-            factory->release();
-
-        if (entered)
-            moduleExit();
-
-        if (library != nullptr)
-            dlclose (library);
+        ASSERT_EQ (module.error, "");
+        factory = module.factory;
     }
 
     PClassInfo2 classInfo2 (int32 index)
@@ -140,17 +112,13 @@ protected:
         return info;
     }
 
-    void* library = nullptr;
-    bool (*moduleEntry) (void*) = nullptr;
-    bool (*moduleExit)() = nullptr;
-    bool entered = false;
-    IPluginFactory* (PLUGIN_API* getPluginFactory)() = nullptr;
+    Vst3Module module;
     IPluginFactory* factory = nullptr;
 };
 
 TEST_F (Vst3Factory, ReturnsTheSameFactoryOnEveryCall)
 {
-    auto* second = getPluginFactory();
+    auto* second = module.getPluginFactory();
     EXPECT_EQ (second, factory);
     second->release();
 }
