@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <memory>
-#include <utility>
 
 /** The listeners of one model object (or widget), called on the message thread only.
 
@@ -109,11 +108,19 @@ public:
 
         if (queue != nullptr)
         {
-            return queue->post (this, [this, walk = PostedWalk (numPostedWalks), fn = std::forward<Callback> (f)]() mutable
-            {
-                walk.end();
-                callNow (fn);
-            });
+            // Counted until it runs. A walk cancelled with its list is never counted down,
+            // which no longer matters then.
+            ++numPostedWalks;
+
+            if (queue->post (this, [this, fn = std::forward<Callback> (f)]() mutable
+                             {
+                                 --numPostedWalks;
+                                 callNow (fn);
+                             }))
+                return true;
+
+            --numPostedWalks;
+            return false;
         }
 
         juce::MessageManager::callAsync ([this, flag = alive, fn = std::forward<Callback> (f)]() mutable
@@ -141,25 +148,6 @@ private:
         }
 
         juce::CriticalSection* lock;
-    };
-
-    /** Counts a posted walk from its post until it runs or its record is dropped. */
-    class PostedWalk
-    {
-    public:
-        explicit PostedWalk (std::atomic<int>& countToUse) noexcept : count (&countToUse) { ++countToUse; }
-        PostedWalk (PostedWalk&& other) noexcept : count (std::exchange (other.count, nullptr)) {}
-        PostedWalk& operator= (PostedWalk&&) = delete;
-        ~PostedWalk() { end(); }
-
-        void end() noexcept
-        {
-            if (count != nullptr)
-                --*std::exchange (count, nullptr);
-        }
-
-    private:
-        std::atomic<int>* count;
     };
 
     /** With a queue, the caller holds its delivery lock (a posted walk runs under it). */
