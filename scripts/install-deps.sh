@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything Morvane needs to build, test and run.
+# Installs, from Debian's packages, everything Morvane needs to build, test and run, and the
+# extra packages named on the command line (the scripts that need more than that name theirs).
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libgtest-dev libbenchmark-dev
-    clang libclang-rt-14-dev
-    xvfb xauth x11-utils imagemagick
-    fonts-league-spartan
+    xvfb xauth x11-utils
+    "$@"
 )
 
 missing=()

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release, installs the VST3 plug-in into ~/.vst3 and
-# starts the standalone program.
+# Installs what is missing, builds the plug-in and the standalone program in Release, installs
+# the VST3 plug-in into ~/.vst3 and starts the standalone program.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only the two deliverables: the tests and the benchmarks are scripts/test.sh's to build.
+"$root/scripts/build.sh" Morvane_VST3 Morvane_Standalone
 
 artefacts="$build/Morvane_artefacts/Release"
 mkdir -p "$HOME/.vst3"

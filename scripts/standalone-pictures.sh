@@ -9,7 +9,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"
 
-"$root/scripts/install-deps.sh"
+# ImageMagick's import takes the photographs.
+"$root/scripts/install-deps.sh" imagemagick
 "$root/scripts/build.sh" >/dev/null
 
 out="$build/pictures"

@@ -19,7 +19,9 @@ cmake --build "$build" --target morvane_stress_tests --parallel "${MORVANE_JOBS:
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
+# No display, as in ctest (tests/CMakeLists.txt says why): with DISPLAY unset the toolkit would
+# connect to whatever X server answers at ":0".
 for ((run = 1; run <= runs; ++run)); do
     echo "ThreadSanitizer stress run $run of $runs"
-    (cd "$build/tests" && HOME="$home" setarch -R ./morvane_stress_tests --gtest_brief=1)
+    (cd "$build/tests" && HOME="$home" DISPLAY=":none" setarch -R ./morvane_stress_tests --gtest_brief=1)
 done

@@ -16,6 +16,8 @@ shift || true
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
+# Only this script builds with clang; libFuzzer comes with clang's runtime libraries.
+"$root/scripts/install-deps.sh" clang libclang-rt-14-dev
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
