@@ -5,6 +5,7 @@
 #include "FakeAudioDevices.h"
 #include "KWProcessor.h"
 #include "KWSettingsPanel.h"
+#include "KWSettingsPanelLAF.h"
 #include "KWStandaloneFilterApp.h"
 #include "KWStandaloneFilterWindow.h"
 #include "KWStandaloneSettingsPanel.h"
@@ -542,6 +543,68 @@ TEST (DeviceSelector, MidiInputListShowsTheInputsOrSaysThereAreNone)
         EXPECT_TRUE (inkIn (1, list.getHeight() / 2));
         EXPECT_FALSE (inkIn (list.getHeight() / 2 + 1, list.getHeight() - 1));
     }
+}
+
+TEST (DeviceSelector, LooksTheSameWhateverTheDeviceTypeShows)
+{
+    // A sound card, and a type without devices (ALSA on a machine without one): no channels,
+    // rates or buffer sizes for the second.
+    std::vector<std::unique_ptr<FakeAudioDeviceType>> types;
+    types.push_back (std::make_unique<FakeAudioDeviceType> ("Fake card", juce::StringArray { "Card A" }));
+    types.push_back (std::make_unique<FakeAudioDeviceType> ("Fake nothing", juce::StringArray {}));
+    DeviceSelectorRig rig (std::move (types));
+    KWSettingsPanelLAF look;
+    auto& selector = *rig.selector;
+    selector.setLookAndFeel (&look);
+
+    struct Look
+    {
+        float inputsText, outputText;
+        int gapAboveMidiInputs;
+    };
+
+    const auto lookOfThePage = [&]
+    {
+        // As the settings page sizes it: a width, an item height, then the height it settles at.
+        selector.setItemHeight (24);
+        selector.setBounds (0, 0, 420, 397);
+
+        const auto& inputsLabel = *selector.midiInputsLabel;
+        const auto& outputLabel = *selector.midiOutputLabel;
+        const auto& list = *selector.midiInputsList;
+        const auto& box = *selector.midiOutputsList;
+
+        for (const auto& [label, control] : { std::pair<const juce::Label*, const juce::Component*> { &inputsLabel, &list },
+                                              std::pair<const juce::Label*, const juce::Component*> { &outputLabel, &box } })
+        {
+            SCOPED_TRACE (label->getText());
+            EXPECT_NEAR (label->getBounds().getCentreY(), control->getBounds().getCentreY(), 1) << "not beside its control";
+            EXPECT_LE (label->getRight(), control->getX()) << "reaches over its control";
+        }
+
+        int lastRow = 0;
+
+        for (auto* c : rig.panel().getChildren())
+            if (c->isVisible() && dynamic_cast<juce::Label*> (c) == nullptr)
+                lastRow = juce::jmax (lastRow, c->getBottom());
+
+        return Look { look.getLabelFont (const_cast<juce::Label&> (inputsLabel)).getHeight(),
+                      look.getLabelFont (const_cast<juce::Label&> (outputLabel)).getHeight(),
+                      list.getY() - rig.panel().getY() - lastRow };
+    };
+
+    const auto withDevice = lookOfThePage();
+    EXPECT_FLOAT_EQ (withDevice.inputsText, withDevice.outputText);
+
+    selector.deviceTypeDropDown->setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_EQ (rig.panel().outputDeviceDropDown->getText(), "<< none >>");
+    const auto withoutDevice = lookOfThePage();
+
+    EXPECT_FLOAT_EQ (withoutDevice.inputsText, withDevice.inputsText) << "\"MIDI inputs:\" changed its size";
+    EXPECT_FLOAT_EQ (withoutDevice.outputText, withDevice.outputText) << "\"MIDI Output:\" changed its size";
+    EXPECT_EQ (withoutDevice.gapAboveMidiInputs, withDevice.gapAboveMidiInputs) << "the gap under the last row changed";
+
+    selector.setLookAndFeel (nullptr);
 }
 
 //==============================================================================
