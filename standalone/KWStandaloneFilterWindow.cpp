@@ -61,6 +61,8 @@ public:
         g.fillAll (Colours::black);
     }
 
+    AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
     void resized() override
     {
         auto r = getLocalBounds();
@@ -179,11 +181,20 @@ KWStandaloneFilterWindow::KWStandaloneFilterWindow (const String& title,
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
     setUsingNativeTitleBar (false);
 
+    workAreaConstrainer.setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
+    setConstrainer (&workAreaConstrainer);
+
     pluginHolder = std::make_unique<KWStandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings,
                                                                preferredDefaultDeviceName, preferredSetupOptions,
                                                                constrainToConfiguration, autoOpenMidiDevices);
 
-    setContentOwned (new MainContentComponent (*this), true);
+    auto* content = new MainContentComponent (*this);
+
+    if (auto* editor = content->getEditor())
+        if (auto* limits = editor->getConstrainer())
+            editorMaximum = { limits->getMaximumWidth(), limits->getMaximumHeight() };
+
+    setContentOwned (content, true);
 
     auto* settings = pluginHolder->settings.get();
     const auto x = settings != nullptr ? KWStandalonePluginHolder::readInt (*settings, "windowX", unsetPosition) : unsetPosition;
@@ -207,11 +218,58 @@ KWStandaloneFilterWindow::~KWStandaloneFilterWindow()
     pluginHolder->stopPlaying();
     clearContentComponent();
     pluginHolder = nullptr;
+
+    // The constrainer is a member, gone before the toolkit's window is.
+    setConstrainer (nullptr);
 }
 
 void KWStandaloneFilterWindow::resized()
 {
     DocumentWindow::resized();
+
+    // The window takes the size of its content, which follows the editor (its corner, its
+    // collapse and expand, a stored size, the mute bar coming and going).
+    keepWithinWorkArea();
+}
+
+void KWStandaloneFilterWindow::moved()
+{
+    DocumentWindow::moved();
+    keepWithinWorkArea();
+}
+
+void KWStandaloneFilterWindow::keepWithinWorkArea()
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+    auto* editor = content != nullptr ? content->getEditor() : nullptr;
+    auto* editorLimits = editor != nullptr ? editor->getConstrainer() : nullptr;
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (getBounds());
+
+    if (editorLimits == nullptr || display == nullptr || keepingWithinWorkArea || editorMaximum.isOrigin())
+        return;
+
+    const ScopedValueSetter<bool> keeping (keepingWithinWorkArea, true);
+    const auto area = display->userArea;
+
+    // The title bar, the mute bar and the borders around the editor.
+    const auto around = [&] { return Point<int> (getWidth() - editor->getWidth(), getHeight() - editor->getHeight()); };
+
+    const auto limitEditorTo = [&] (Point<int> room)
+    {
+        editorLimits->setMaximumSize (jlimit (editorLimits->getMinimumWidth(), editorMaximum.x, room.x),
+                                      jlimit (editorLimits->getMinimumHeight(), editorMaximum.y, room.y));
+    };
+
+    // Made smaller only when larger than the whole area: the window moves before it shrinks.
+    limitEditorTo (Point<int> (area.getWidth(), area.getHeight()) - around());
+
+    if (editor->getWidth() > editorLimits->getMaximumWidth() || editor->getHeight() > editorLimits->getMaximumHeight())
+        editorLimits->checkComponentBounds (editor);
+
+    workAreaConstrainer.checkComponentBounds (this);
+
+    // The corner stops where the window meets the area's edges.
+    limitEditorTo (area.getBottomRight() - getPosition() - around());
 }
 
 void KWStandaloneFilterWindow::closeButtonPressed()

@@ -307,7 +307,7 @@ TEST (StandaloneWindow, StoredPositionIsUsedAsItIsOrCentresTheWindow)
         { "-100", "300", centred, 0, 0 },
         { "nonsense", "20", centred, 0, 0 },
         { "40", "60", asStored, 40, 60 },
-        // Off every screen: the toolkit's window keeps a strip of it on a screen.
+        // Off every screen: the window is brought wholly into the work area.
         { "-5000", "-4000", pulledOnScreen, 0, 0 },
         { "90000", "70000", pulledOnScreen, 0, 0 },
     };
@@ -329,14 +329,18 @@ TEST (StandaloneWindow, StoredPositionIsUsedAsItIsOrCentresTheWindow)
         {
             juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
 
-            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 
             if (c.placement == centred)
+            {
                 EXPECT_LE (std::abs (window.getBounds().getCentreX() - screen.getCentreX()), 1);
+            }
             else if (c.placement == asStored)
+            {
                 EXPECT_EQ (window.getPosition(), juce::Point<int> (c.expectedX, c.expectedY));
-            else
-                EXPECT_TRUE (screen.intersects (window.getBounds())) << window.getBounds().toString();
+            }
+
+            EXPECT_TRUE (screen.contains (window.getBounds())) << window.getBounds().toString();
 
             x = window.getX();
             y = window.getY();
@@ -345,6 +349,95 @@ TEST (StandaloneWindow, StoredPositionIsUsedAsItIsOrCentresTheWindow)
         EXPECT_EQ (settings->getIntValue ("windowX"), x);
         EXPECT_EQ (settings->getIntValue ("windowY"), y);
     }
+}
+
+namespace
+{
+/** The editor in the window's content. */
+juce::AudioProcessorEditor& editorIn (juce::KWStandaloneFilterWindow& window)
+{
+    return *dynamic_cast<juce::AudioProcessorEditor*> (window.getContentComponent()->getChildComponent (0));
+}
+
+juce::Rectangle<int> workAreaOf (juce::Component& window)
+{
+    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getBounds())->userArea;
+}
+
+/** Drags the editor's corner by the given distance with the mouse, as the window hands the
+    events on. */
+void dragCorner (juce::KWStandaloneFilterWindow& window, juce::Point<int> by)
+{
+    auto& editor = editorIn (window);
+    juce::Component* corner = nullptr;
+
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+
+    ASSERT_NE (corner, nullptr);
+    auto& peer = *window.getPeer();
+    const auto start = window.getLocalPoint (corner, corner->getLocalBounds().getCentre()).toFloat();
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    auto time = juce::Time::currentTimeMillis();
+
+    peer.handleMouseEvent (source, start, {}, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+    peer.handleMouseEvent (source, start, left, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+
+    for (int step = 1; step <= 10; ++step)
+        peer.handleMouseEvent (source, start + (by * step / 10).toFloat(), left, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+
+    peer.handleMouseEvent (source, start + by.toFloat(), {}, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+}
+} // namespace
+
+TEST (StandaloneWindow, KeepsWithinTheWorkAreaOfItsDisplay)
+{
+    SettingsFile file;
+    auto settings = file.open();
+
+    // A state that stores an editor larger than the screen, and a position near its corner:
+    // settings brought from a larger display, say.
+    {
+        auto holder = makeHolder (settings.get());
+        auto size = processorOf (*holder).valueTreeState.state.getOrCreateChildWithName ("windowsSize", nullptr);
+        size.setProperty ("windowsWidth", 3000, nullptr);
+        size.setProperty ("windowsHeight", 2250, nullptr);
+        holder->savePluginState();
+    }
+
+    settings->setValue ("windowX", 1100);
+    settings->setValue ("windowY", 900);
+
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+    auto& editor = editorIn (window);
+    const auto area = workAreaOf (window);
+
+    const auto within = [&]
+    {
+        return ::testing::AssertionResult (area.contains (window.getBounds()))
+               << "the window " << window.getBounds().toString() << " leaves the work area " << area.toString();
+    };
+
+    EXPECT_TRUE (within()) << "restored";
+    EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 4.0 / 3.0, 0.01);
+
+    // The corner dragged far beyond the screen's corner stops at the area's edge.
+    editor.setSize (640, 480);
+    window.setTopLeftPosition (area.getPosition() + juce::Point<int> (100, 80));
+    dragCorner (window, { 3000, 3000 });
+    EXPECT_TRUE (within()) << "dragged";
+    EXPECT_TRUE (area.getBottom() - window.getBottom() <= 2 || area.getRight() - window.getRight() <= 2)
+        << "the corner stopped short of the edge: " << window.getBounds().toString();
+
+    // Growing back from the collapsed size next to the area's corner moves the window in.
+    editor.setSize (820, 615);
+    window.setTopLeftPosition (area.getBottomRight() - juce::Point<int> (window.getWidth(), window.getHeight()));
+    processorOf (*window.getPluginHolder()).manager.setCollapseState();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.getWidth() == 1024; }));
+    EXPECT_TRUE (within()) << "expanded";
 }
 
 TEST (StandaloneWindow, ClosingWhileTheDeviceRunsStopsPlayingFirst)
