@@ -1,8 +1,58 @@
+// The window reaches the toolkit's connection to the X server (see XEventWake); the toolkit
+// reads this only where it draws through X11.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "KWStandaloneFilterWindow.h"
 #include "KWPanelButtonLAF.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
 namespace juce
 {
+
+#if JUCE_LINUX || JUCE_BSD
+//==============================================================================
+/** Hands the toolkit the X events it has read from the server but not yet handled.
+
+    The toolkit handles X events when its connection to the server has data waiting. Events
+    that come in while it waits for the answer to a question of its own (it asks the window
+    manager's state of the window many times while the editor grows) are read together with
+    that answer and then sit in the queue, unhandled, until something else arrives: a mouse
+    move, say. One of them is the exposure that asks for the area the window has grown by to
+    be painted, so after an expand part of the window stayed white until the mouse moved. */
+class KWStandaloneFilterWindow::XEventWake : private Timer
+{
+public:
+    XEventWake() { startTimer (20); }
+
+private:
+    void timerCallback() override
+    {
+        auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+        if (display == nullptr)
+            return;
+
+        int waiting = 0, connection = -1;
+
+        {
+            XWindowSystemUtilities::ScopedXLock lock;
+            auto& x = *X11Symbols::getInstance();
+            waiting = x.xEventsQueued (display, QueuedAlready);
+            connection = x.xConnectionNumber (display);
+        }
+
+        // The toolkit's own handler, as when the connection has data: it handles the queue.
+        if (waiting > 0)
+            LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+    }
+};
+#else
+class KWStandaloneFilterWindow::XEventWake {};
+#endif
 
 //==============================================================================
 /** The window's content: the editor, with the mute bar above it while the input is muted. */
@@ -180,6 +230,8 @@ KWStandaloneFilterWindow::KWStandaloneFilterWindow (const String& title,
 {
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
     setUsingNativeTitleBar (false);
+
+    xEventWake = std::make_unique<XEventWake>();
 
     workAreaConstrainer.setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
     setConstrainer (&workAreaConstrainer);

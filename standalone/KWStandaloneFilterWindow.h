@@ -49,6 +49,9 @@ public:
 
 private:
     class MainContentComponent;
+    class XEventWake;
+
+    std::unique_ptr<XEventWake> xEventWake;
 
     /** Keeps the whole window within the work area of its display: an editor larger than the
         area allows is made smaller (keeping its shape), the window is moved inside, and the

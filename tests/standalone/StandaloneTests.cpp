@@ -1,6 +1,12 @@
 // The standalone program's shell and device settings, on fake sound cards; needs an X display
 // (run through xvfb-run by ctest).
 
+// One test talks to the X server through the toolkit's own connection. The X headers come
+// after the test framework's, whose names they would take.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "AllocationCounter.h"
 #include "FakeAudioDevices.h"
 #include "KWProcessor.h"
@@ -10,8 +16,6 @@
 #include "KWStandaloneFilterWindow.h"
 #include "KWStandaloneSettingsPanel.h"
 #include "TestMessageLoop.h"
-
-#include <gtest/gtest.h>
 
 using testing_support::runMessageLoopUntil;
 
@@ -438,6 +442,60 @@ TEST (StandaloneWindow, KeepsWithinTheWorkAreaOfItsDisplay)
     processorOf (*window.getPluginHolder()).manager.setCollapseState();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.getWidth() == 1024; }));
     EXPECT_TRUE (within()) << "expanded";
+}
+
+TEST (StandaloneWindow, PaintsWhatTheServerExposedWhileTheToolkitWaitedForAnAnswer)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+
+    // Over the editor: notes where the content is painted.
+    struct Probe : juce::Component
+    {
+        Probe() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics& g) override { painted.add (g.getClipBounds()); }
+        juce::RectangleList<int> painted;
+    } probe;
+
+    auto* content = window.getContentComponent();
+    content->addAndMakeVisible (probe);
+    probe.setBounds (content->getLocalBounds());
+
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem->getDisplay();
+    auto& x = *juce::X11Symbols::getInstance();
+    const auto windowHandle = (::Window) window.getPeer()->getNativeHandle();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        return ! probe.painted.isEmpty() && windowSystem->getNumPaintsPendingForWindow (windowHandle) == 0;
+    }));
+
+    // The server exposes a square in the middle of the window while the toolkit waits for an
+    // answer: the exposure is read with the answer and waits in the queue, with nothing more to
+    // come from the server.
+    const auto square = juce::Rectangle<int> (10, 10).withCentre (window.getLocalArea (&probe, probe.getLocalBounds()).getCentre());
+    probe.painted.clear();
+
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XEvent expose {};
+        expose.xexpose.type = Expose;
+        expose.xexpose.display = display;
+        expose.xexpose.window = windowHandle;
+        expose.xexpose.x = square.getX();
+        expose.xexpose.y = square.getY();
+        expose.xexpose.width = square.getWidth();
+        expose.xexpose.height = square.getHeight();
+        x.xSendEvent (display, windowHandle, False, ExposureMask, &expose);
+        x.xSync (display, False);
+    }
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return probe.painted.containsRectangle (probe.getLocalArea (&window, square)); }, 3000))
+        << "the exposed square was not painted";
+    content->removeChildComponent (&probe);
 }
 
 TEST (StandaloneWindow, ClosingWhileTheDeviceRunsStopsPlayingFirst)
