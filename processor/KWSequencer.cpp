@@ -1,5 +1,6 @@
 #include "KWSequencer.h"
 #include "KWManager.h"
+#include "KWPresetParameters.h"
 #include "KWStateValues.h"
 
 namespace
@@ -40,6 +41,51 @@ namespace
     {
         return mode == KWDisintegrationMode::disintegrationOn || mode == KWDisintegrationMode::growOn;
     }
+
+    /** One step as a state or preset holds it, each value limited to its range. */
+    struct StoredStep
+    {
+        float level;
+        bool locked;
+        int density;
+    };
+
+    StoredStep readStep (const juce::ValueTree& tree, int step, int sequencerIndex)
+    {
+        const auto& keys = stepKeys (step, sequencerIndex);
+        return { (float) KWStateValues::readNumber (tree[keys.level], 0.0, 1.0, 0.0),
+                 (bool) tree[keys.lock],
+                 KWStateValues::readInt (tree[keys.density], 1, 4, 1) };
+    }
+
+    /** The sequence length a state or preset holds: outside 2..64 (or missing) it holds none. */
+    int readLength (const juce::ValueTree& tree)
+    {
+        const auto length = KWStateValues::readInt (tree[juce::Identifier (KWIdentifiers::sequencerStepsCounterAtt)],
+                                                    0, KWSequencer::numSteps + 1, 0);
+        return length >= 2 && length <= KWSequencer::numSteps ? length : 0;
+    }
+
+    /** The loop range a state or preset holds, limited to the steps there are. */
+    std::pair<int, int> readRange (const juce::ValueTree& tree)
+    {
+        return { KWStateValues::readInt (tree[KWIdentifiers::loopStartTag], 0, KWSequencer::numSteps - 1, 0),
+                 KWStateValues::readInt (tree[KWIdentifiers::loopEndTag], 0, KWSequencer::numSteps - 1, 0) };
+    }
+
+    /** The settings a preset sets through the host parameters, with what each parameter counts
+        from beyond the stored value. */
+    const std::pair<const juce::String*, int> presetParameters[] = {
+        { &KWIdentifiers::qunatizationAtt, 1 }, // the parameter counts the note values from 1
+        { &KWIdentifiers::sequencerStepsCounterAtt, 0 },
+        { &KWIdentifiers::motionAtt, 0 },
+        { &KWIdentifiers::infinityButtonAtt, 0 },
+        { &KWIdentifiers::keyLockAtt, 0 },
+        { &KWIdentifiers::shuffleAtt, 0 },
+        { &KWIdentifiers::densityCounterAtt, 0 },
+        { &KWIdentifiers::linkSequenceActiveAtt, 0 },
+        { &KWIdentifiers::flowModeAtt, 0 },
+    };
 }
 
 const juce::Identifier& KWSequencer::levelKey (int step, int q)   { return stepKeys (step, q).level; }
@@ -859,8 +905,6 @@ void KWSequencer::saveState (juce::ValueTree& tree, bool withoutUndo)
 
 void KWSequencer::loadState (const juce::ValueTree& tree)
 {
-    using KWStateValues::readInt;
-
     // The tree is read and the pattern written on the model thread (see KWState).
     jassert (KWMessageQueue::isModelThread());
 
@@ -871,18 +915,18 @@ void KWSequencer::loadState (const juce::ValueTree& tree)
 
         for (int s = 0; s < numSteps; ++s)
         {
-            const auto& keys = stepKeys (s, index);
-            steps[(size_t) s]->setValue ((float) KWStateValues::readNumber (tree[keys.level], 0.0, 1.0, 0.0));
-            steps[(size_t) s]->setLocked ((bool) tree[keys.lock]);
-            densitySteps[(size_t) s]->setDensity (readInt (tree[keys.density], 1, 4, 1));
+            const auto stored = readStep (tree, s, index);
+            steps[(size_t) s]->setValue (stored.level);
+            steps[(size_t) s]->setLocked (stored.locked);
+            densitySteps[(size_t) s]->setDensity (stored.density);
         }
     }
 
     // Both sequences take the first sequence's length and range. A length outside 2..64 is
     // ignored, as a missing one is.
-    setSequencerLength (readInt (tree[juce::Identifier (KWIdentifiers::sequencerStepsCounterAtt)], 0, numSteps + 1, 0));
-    setRange (readInt (tree[KWIdentifiers::loopStartTag], 0, numSteps - 1, 0),
-              readInt (tree[KWIdentifiers::loopEndTag], 0, numSteps - 1, 0));
+    setSequencerLength (readLength (tree));
+    const auto [start, end] = readRange (tree);
+    setRange (start, end);
     announceParameterChange();
 
     {
@@ -922,34 +966,34 @@ void KWSequencer::savePreset (juce::ValueTree& preset)
 
 void KWSequencer::loadPreset (const juce::ValueTree& preset)
 {
+    // The settings through the parameters' values, so that the change is undoable like any
+    // parameter change. A key the preset lacks reads as 0, as it does for the mix settings.
     if (auto* parameters = getValueTreeState())
-    {
-        // Through the parameters' values, so that the change is undoable like any parameter
-        // change. A key the preset lacks reads as 0, as it does for the mix settings.
-        auto apply = [&] (const juce::String& key, int offset)
-        {
-            const juce::Identifier id (key);
-
-            if (parameters->getParameter (key) == nullptr)
-                return;
-
-            // Limited to the parameter's range; a value that is not a number reads as missing.
-            const auto range = parameters->getParameterRange (key).getRange();
-            auto value = parameters->getParameterAsValue (key);
-            value = KWStateValues::readNumber (preset[id], (double) range.getStart() - offset,
-                                               (double) range.getEnd() - offset, 0.0) + offset;
-        };
-
-        apply (KWIdentifiers::qunatizationAtt, 1); // the parameter counts the note values from 1
-        apply (KWIdentifiers::sequencerStepsCounterAtt, 0);
-        apply (KWIdentifiers::motionAtt, 0);
-        apply (KWIdentifiers::infinityButtonAtt, 0);
-        apply (KWIdentifiers::keyLockAtt, 0);
-        apply (KWIdentifiers::shuffleAtt, 0);
-        apply (KWIdentifiers::densityCounterAtt, 0);
-        apply (KWIdentifiers::linkSequenceActiveAtt, 0);
-        apply (KWIdentifiers::flowModeAtt, 0);
-    }
+        for (const auto& [key, offset] : presetParameters)
+            KWPresetParameters::load (*parameters, preset, *key, offset);
 
     loadState (preset);
+}
+
+bool KWSequencer::holdsPreset (const juce::ValueTree& preset) const
+{
+    if (auto* parameters = getValueTreeState())
+        for (const auto& [key, offset] : presetParameters)
+            if (! KWPresetParameters::holds (*parameters, preset, *key, offset))
+                return false;
+
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const auto stored = readStep (preset, s, index);
+
+        if (std::abs (steps[(size_t) s]->getLevel() - stored.level) > 1.0e-6f
+            || steps[(size_t) s]->locked.load() != stored.locked
+            || densitySteps[(size_t) s]->getDensity() != stored.density)
+            return false;
+    }
+
+    const auto length = readLength (preset);
+    const auto [start, end] = readRange (preset);
+
+    return (length == 0 || length == sequencerLength.load()) && start == rangeStart.load() && end == rangeEnd.load();
 }

@@ -143,6 +143,10 @@ public:
     /** Sets the host parameters a preset holds, then loads its steps, length and range. */
     void loadPreset (const juce::ValueTree& preset);
 
+    /** Whether loadPreset would leave this sequence as it is: the steps, length and range are
+        those the preset holds, and so are the host parameters it sets. */
+    bool holdsPreset (const juce::ValueTree& preset) const;
+
     //==============================================================================
     /** Called by the audio callback once per block while playing, with the block's last step
         counted forward through the loop range (before the play direction). At the end of a

@@ -100,6 +100,10 @@ void KWState::loadState (bool keepSequencers)
         loadSequencers (tree);
 
     loadPresetsFile();
+
+    // A restored pattern shows the quick slot it came from as the current one.
+    if (! keepSequencers)
+        userPresets.showQuickPresetHeld();
 }
 
 void KWState::setInputMono (bool shouldBeMono)

@@ -65,7 +65,8 @@ public:
     void writeModel (juce::ValueTree& tree);
 
     /** Reads the MIDI outputs, the MIDI-learn map and "inputMono" back, and both sequences
-        unless keepSequencers; then reads the user presets file again. */
+        unless keepSequencers; then reads the user presets file again. With the sequences (a
+        restore) the quick slot whose preset they hold becomes the current one. */
     void loadState (bool keepSequencers);
 
     /** Switches the input-mono flag and writes it into "gateNonAutoParent" at once, outside

@@ -43,6 +43,12 @@ KWUserPresets::Model KWState::makePresetsModel()
 
     model.applyPreset = [this] (const juce::ValueTree& preset) { applyPreset (preset); };
 
+    model.holdsPreset = [this] (const juce::ValueTree& preset)
+    {
+        return manager->firstSequencer->holdsPreset (preset) && manager->secondSequencer->holdsPreset (preset)
+            && manager->volume->holdsPreset (preset);
+    };
+
     model.announce = [this] (int quickIndex, int change)
     {
         if (change == 2)

@@ -217,6 +217,24 @@ void KWUserPresets::updateQuickPresetsButtonsSates()
         announce ((int) presets.getChild (i)[KWIdentifiers::quickPresetComboSelected] - 2, 0);
 }
 
+void KWUserPresets::showQuickPresetHeld()
+{
+    const auto presets = getPresetsTree();
+    int held = -1;
+
+    for (int i = 0; i < presets.getNumChildren() && held < 0; ++i)
+    {
+        const auto preset = presets.getChild (i);
+        const auto slot = (int) preset[KWIdentifiers::quickPresetComboSelected] - 2;
+
+        if (juce::isPositiveAndBelow (slot, numQuickSlots) && model.holdsPreset != nullptr && model.holdsPreset (preset))
+            held = slot;
+    }
+
+    currentQuickPreset = held;
+    announce (currentQuickPreset, 2);
+}
+
 void KWUserPresets::announce (int quickIndex, int change)
 {
     if (model.announce)

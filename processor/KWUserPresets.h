@@ -34,7 +34,14 @@ public:
             a preset, 1 the slot is empty again, 2 the preset just saved or loaded sits on the
             slot, 3 every slot is empty). */
         std::function<void (int quickIndex, int change)> announce;
+
+        /** Whether applying the preset element would leave the pattern and settings as they
+            are. */
+        std::function<bool (const juce::ValueTree& preset)> holdsPreset;
     };
+
+    /** The number of quick slots. */
+    static constexpr int numQuickSlots = 16;
 
     /** The presets file is in presetsFolder (the user's application-data folder unless a test
         gives another). Reads nothing yet: see loadPresetsFile. */
@@ -96,6 +103,12 @@ public:
 
     /** Announces that every slot is empty, then the slot of every preset in order. */
     void updateQuickPresetsButtonsSates();
+
+    /** After a restore: the slot of the first preset that holds the pattern and settings as
+        they now are becomes the current one, as if that preset had just been loaded (change
+        2); no slot when no preset on a slot holds them. Nothing records which preset was
+        loaded last, so a restart finds it this way. */
+    void showQuickPresetHeld();
 
     /** The slot of the preset last saved or loaded; negative for none. */
     int getCurrentQuickPreset() const noexcept { return currentQuickPreset; }

@@ -1,7 +1,7 @@
 #include "KWVolume.h"
-#include "KWStateValues.h"
 #include "KWIdentifiers.h"
 #include "KWManager.h"
+#include "KWPresetParameters.h"
 
 namespace
 {
@@ -69,24 +69,32 @@ void KWVolume::savePreset (juce::ValueTree& preset) const
     preset.setProperty (KWIdentifiers::splitActiveButtonAtt, stereoMode.load(), nullptr);
 }
 
+namespace
+{
+/** The mix settings a preset holds, each a host parameter. */
+const juce::String* const presetParameterKeys[] = { &KWIdentifiers::smoothAtt, &KWIdentifiers::dryWetAtt,
+                                                    &KWIdentifiers::byPassAtt, &KWIdentifiers::splitActiveButtonAtt };
+} // namespace
+
 void KWVolume::loadPreset (const juce::ValueTree& preset)
 {
     if (manager == nullptr || manager->processor == nullptr)
         return;
 
-    auto* parameters = manager->valueTreeState;
+    for (const auto* key : presetParameterKeys)
+        KWPresetParameters::load (*manager->valueTreeState, preset, *key);
+}
 
-    for (const auto* key : { &KWIdentifiers::smoothAtt, &KWIdentifiers::dryWetAtt,
-                             &KWIdentifiers::byPassAtt, &KWIdentifiers::splitActiveButtonAtt })
-    {
-        if (parameters->getParameter (*key) == nullptr)
-            continue;
+bool KWVolume::holdsPreset (const juce::ValueTree& preset) const
+{
+    if (manager == nullptr || manager->processor == nullptr)
+        return true;
 
-        // Limited to the parameter's range; a value that is not a number reads as missing.
-        const auto range = parameters->getParameterRange (*key).getRange();
-        auto value = parameters->getParameterAsValue (*key);
-        value = KWStateValues::readNumber (preset[juce::Identifier (*key)], range.getStart(), range.getEnd(), 0.0);
-    }
+    for (const auto* key : presetParameterKeys)
+        if (! KWPresetParameters::holds (*manager->valueTreeState, preset, *key))
+            return false;
+
+    return true;
 }
 
 void KWVolume::saveState (juce::ValueTree& tree) const

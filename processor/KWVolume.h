@@ -62,6 +62,9 @@ public:
         values, so the change is undoable. The members follow the parameters, not the preset. */
     void loadPreset (const juce::ValueTree& preset);
 
+    /** Whether the mix parameters have what loadPreset would give them. */
+    bool holdsPreset (const juce::ValueTree& preset) const;
+
     /** Writes "inputMono" into the tree, without undo. */
     void saveState (juce::ValueTree& tree) const;
 

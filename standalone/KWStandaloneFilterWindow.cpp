@@ -1,8 +1,58 @@
+// The window reaches the toolkit's connection to the X server (see XEventWake); the toolkit
+// reads this only where it draws through X11.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "KWStandaloneFilterWindow.h"
 #include "KWPanelButtonLAF.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
 namespace juce
 {
+
+#if JUCE_LINUX || JUCE_BSD
+//==============================================================================
+/** Hands the toolkit the X events it has read from the server but not yet handled.
+
+    The toolkit handles X events when its connection to the server has data waiting. Events
+    that come in while it waits for the answer to a question of its own (it asks the window
+    manager's state of the window many times while the editor grows) are read together with
+    that answer and then sit in the queue, unhandled, until something else arrives: a mouse
+    move, say. One of them is the exposure that asks for the area the window has grown by to
+    be painted, so after an expand part of the window stayed white until the mouse moved. */
+class KWStandaloneFilterWindow::XEventWake : private Timer
+{
+public:
+    XEventWake() { startTimer (20); }
+
+private:
+    void timerCallback() override
+    {
+        auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+        if (display == nullptr)
+            return;
+
+        int waiting = 0, connection = -1;
+
+        {
+            XWindowSystemUtilities::ScopedXLock lock;
+            auto& x = *X11Symbols::getInstance();
+            waiting = x.xEventsQueued (display, QueuedAlready);
+            connection = x.xConnectionNumber (display);
+        }
+
+        // The toolkit's own handler, as when the connection has data: it handles the queue.
+        if (waiting > 0)
+            LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+    }
+};
+#else
+class KWStandaloneFilterWindow::XEventWake {};
+#endif
 
 //==============================================================================
 /** The window's content: the editor, with the mute bar above it while the input is muted. */
@@ -60,6 +110,8 @@ public:
     {
         g.fillAll (Colours::black);
     }
+
+    AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
     void resized() override
     {
@@ -179,11 +231,22 @@ KWStandaloneFilterWindow::KWStandaloneFilterWindow (const String& title,
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
     setUsingNativeTitleBar (false);
 
+    xEventWake = std::make_unique<XEventWake>();
+
+    workAreaConstrainer.setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
+    setConstrainer (&workAreaConstrainer);
+
     pluginHolder = std::make_unique<KWStandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings,
                                                                preferredDefaultDeviceName, preferredSetupOptions,
                                                                constrainToConfiguration, autoOpenMidiDevices);
 
-    setContentOwned (new MainContentComponent (*this), true);
+    auto* content = new MainContentComponent (*this);
+
+    if (auto* editor = content->getEditor())
+        if (auto* limits = editor->getConstrainer())
+            editorMaximum = { limits->getMaximumWidth(), limits->getMaximumHeight() };
+
+    setContentOwned (content, true);
 
     auto* settings = pluginHolder->settings.get();
     const auto x = settings != nullptr ? KWStandalonePluginHolder::readInt (*settings, "windowX", unsetPosition) : unsetPosition;
@@ -207,11 +270,58 @@ KWStandaloneFilterWindow::~KWStandaloneFilterWindow()
     pluginHolder->stopPlaying();
     clearContentComponent();
     pluginHolder = nullptr;
+
+    // The constrainer is a member, gone before the toolkit's window is.
+    setConstrainer (nullptr);
 }
 
 void KWStandaloneFilterWindow::resized()
 {
     DocumentWindow::resized();
+
+    // The window takes the size of its content, which follows the editor (its corner, its
+    // collapse and expand, a stored size, the mute bar coming and going).
+    keepWithinWorkArea();
+}
+
+void KWStandaloneFilterWindow::moved()
+{
+    DocumentWindow::moved();
+    keepWithinWorkArea();
+}
+
+void KWStandaloneFilterWindow::keepWithinWorkArea()
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+    auto* editor = content != nullptr ? content->getEditor() : nullptr;
+    auto* editorLimits = editor != nullptr ? editor->getConstrainer() : nullptr;
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (getBounds());
+
+    if (editorLimits == nullptr || display == nullptr || keepingWithinWorkArea || editorMaximum.isOrigin())
+        return;
+
+    const ScopedValueSetter<bool> keeping (keepingWithinWorkArea, true);
+    const auto area = display->userArea;
+
+    // The title bar, the mute bar and the borders around the editor.
+    const auto around = [&] { return Point<int> (getWidth() - editor->getWidth(), getHeight() - editor->getHeight()); };
+
+    const auto limitEditorTo = [&] (Point<int> room)
+    {
+        editorLimits->setMaximumSize (jlimit (editorLimits->getMinimumWidth(), editorMaximum.x, room.x),
+                                      jlimit (editorLimits->getMinimumHeight(), editorMaximum.y, room.y));
+    };
+
+    // Made smaller only when larger than the whole area: the window moves before it shrinks.
+    limitEditorTo (Point<int> (area.getWidth(), area.getHeight()) - around());
+
+    if (editor->getWidth() > editorLimits->getMaximumWidth() || editor->getHeight() > editorLimits->getMaximumHeight())
+        editorLimits->checkComponentBounds (editor);
+
+    workAreaConstrainer.checkComponentBounds (this);
+
+    // The corner stops where the window meets the area's edges.
+    limitEditorTo (area.getBottomRight() - getPosition() - around());
 }
 
 void KWStandaloneFilterWindow::closeButtonPressed()

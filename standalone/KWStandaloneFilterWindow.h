@@ -26,6 +26,7 @@ public:
     ~KWStandaloneFilterWindow() override;
 
     void resized() override;
+    void moved() override;
 
     /** Stores the processor state and quits the program. */
     void closeButtonPressed() override;
@@ -48,6 +49,23 @@ public:
 
 private:
     class MainContentComponent;
+    class XEventWake;
+
+    std::unique_ptr<XEventWake> xEventWake;
+
+    /** Keeps the whole window within the work area of its display: an editor larger than the
+        area allows is made smaller (keeping its shape), the window is moved inside, and the
+        editor's corner can then drag it out to the area's right and bottom edges, no further. */
+    void keepWithinWorkArea();
+
+    /** Moves the window, whether the user drags it or a stored position is restored, only
+        where it lies wholly within the work area. */
+    ComponentBoundsConstrainer workAreaConstrainer;
+
+    /** The largest size the editor allows itself, before the work area limits it. */
+    Point<int> editorMaximum;
+
+    bool keepingWithinWorkArea = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWStandaloneFilterWindow)
 };

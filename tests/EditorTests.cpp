@@ -26,13 +26,16 @@ juce::ValueTree sizeTree (KWProcessor& processor)
 bool slidesFinished (KWEditor& editor)
 {
     auto& animator = juce::Desktop::getInstance().getAnimator();
-    return testing_support::runMessageLoopUntil ([&]
+    const auto ended = testing_support::runMessageLoopUntil ([&]
     {
         for (auto* c : editor.getChildren())
             if (animator.isAnimating (c))
                 return false;
         return ! animator.isAnimating (&editor);
     });
+
+    // The animator tells of the end asynchronously; the mask goes when it has.
+    return ended && testing_support::runPendingMessages();
 }
 
 /** A click as the user makes it: delivered through the message loop. */

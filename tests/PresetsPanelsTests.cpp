@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The presets overlay, the factory presets overlay and the quick presets bar, driven the way a
 // user drives them, on processors whose presets file lives in a test folder.
 
@@ -354,6 +356,56 @@ TEST (QuickPresetsBar, NoButtonShowsASlotThatNoPresetHolds)
     click (p.quickButton (2));
     EXPECT_TRUE (p.holdsFactoryPreset (12));
     EXPECT_EQ (p.state().getQuickPresetOfPreset (p.state().getPresetIndexForQuickPreset (2)), 4);
+}
+
+TEST (QuickPresetsBar, TheCurrentSlotComesBackWithItsPatternAfterARestart)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Instance&)> before;   // on an instance that just stored slots 1 and 2
+        int currentButton;                        // the green one after the restart; 0: none
+    };
+
+    const Case cases[] = {
+        { "the preset just stored on slot 2", [] (Instance&) {}, 2 },
+        { "slot 1 loaded again", [] (Instance& p) { click (p.quickButton (0)); }, 1 },
+        { "slot 1 loaded, then a step drawn", [] (Instance& p)
+          {
+              click (p.quickButton (0));
+              p.processor->firstSequencer.steps[3]->setValue (0.25f);
+          }, 0 },
+        { "a factory preset loaded", [] (Instance& p) { p.state().loadFactoryPreset (20); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PresetsTestFolder temp;
+        juce::MemoryBlock chunk;
+
+        {
+            Instance p (temp.folder);
+            p.state().loadFactoryPreset (3);
+            click (p.quickButton (0));
+            p.state().loadFactoryPreset (9);
+            click (p.quickButton (1));
+            c.before (p);
+            p.processor->getStateInformation (chunk);
+        }
+
+        const auto presetsFile = temp.presetsFile().loadFileAsString();
+
+        // The program starts again: a new processor takes the state it kept.
+        Instance restarted (temp.folder);
+        restarted.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        Instance::settle();
+
+        EXPECT_EQ (restarted.quickTexts()[0], "1");
+        EXPECT_EQ (restarted.quickTexts()[1], "2");
+        EXPECT_EQ (restarted.quick->presetSelector->currentPresetIndex, c.currentButton);
+        EXPECT_EQ (temp.presetsFile().loadFileAsString(), presetsFile) << "the presets file changed";
+    }
 }
 
 TEST (QuickPresetsBar, ANewQuickPresetNeverOverwritesOneOfTheSameName)

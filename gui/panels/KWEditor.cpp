@@ -23,6 +23,13 @@ juce::Array<KWEditor*>& openEditors()
 }
 
 bool isStandalone() { return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone; }
+
+/** The overlays that slide in over the window and close with a click beside them. */
+bool slidesOverMask (KWExtraPanel p)
+{
+    return p == KWExtraPanel::infoPanel || p == KWExtraPanel::presetsPanel
+        || p == KWExtraPanel::settingsPanel || p == KWExtraPanel::tempoPanel;
+}
 } // namespace
 
 KWEditor::KWEditor (KWProcessor& p)
@@ -69,11 +76,20 @@ KWEditor::KWEditor (KWProcessor& p)
 
     addChildComponent (maskButton);
 
-    const auto closeOverlay = [this] { manager.setCurrenExtraPanel (KWExtraPanel::noPanel); };
-    maskButton.onClick = closeOverlay;
-    infoPanel.transparentButton->onClick = closeOverlay;
+    // While an overlay slides it shows only as a picture of itself, which takes no clicks: a
+    // click then (the second of a double click that closed the overlay, say) would reach the
+    // steps beneath and change them. So the mask stays up until every slide has ended, and a
+    // click on it closes an overlay only when one that slides is open and in place.
+    maskButton.onClick = [this]
+    {
+        if (slidesOverMask (manager.currentExtraPanel.load()) && ! isAnyOverlaySliding())
+            manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    };
 
-    for (auto* c : std::initializer_list<juce::Component*> { &infoPanel, &tempoPanel, &presetsPanel, &settingsPanel })
+    infoPanel.transparentButton->onClick = [this] { manager.setCurrenExtraPanel (KWExtraPanel::noPanel); };
+    animator().addChangeListener (this);
+
+    for (auto* c : slidingOverlays())
         addAndMakeVisible (c);
 
     for (auto* c : std::initializer_list<juce::Component*> { &midiMappingPanel, &factoryPresetsPanel, &midiOutPanel })
@@ -141,6 +157,7 @@ void KWEditor::handleAsyncUpdate()
 KWEditor::~KWEditor()
 {
     cancelPendingUpdate();
+    animator().removeChangeListener (this);
     removeComponentListener (this);
     manager.removeListener (this);
 
@@ -461,6 +478,11 @@ void KWEditor::drawFadedPill (juce::Graphics& g, juce::Rectangle<int> r)
 //==============================================================================
 void KWEditor::animateComponentTo (juce::Component& c, juce::Rectangle<int> target, bool useProxy)
 {
+    // One resting where it is to go stays as it is: the animator would hide it under a picture
+    // of itself for a tick, which counts as a slide (the mask would come up with it).
+    if (c.getBounds() == target && c.isVisible() && ! animator().isAnimating (&c))
+        return;
+
     // The animator's snapshot proxy needs a display to size its image; without one (a headless
     // renderer) the component itself slides.
     const bool haveDisplay = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
@@ -469,8 +491,32 @@ void KWEditor::animateComponentTo (juce::Component& c, juce::Rectangle<int> targ
 
 void KWEditor::cancelOwnOverlayAnimations (bool moveToTargets)
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &infoPanel, &tempoPanel, &presetsPanel, &settingsPanel })
+    for (auto* c : slidingOverlays())
         animator().cancelAnimation (c, moveToTargets);
+}
+
+std::array<juce::Component*, 4> KWEditor::slidingOverlays()
+{
+    return { &infoPanel, &tempoPanel, &presetsPanel, &settingsPanel };
+}
+
+bool KWEditor::isAnyOverlaySliding()
+{
+    for (auto* c : slidingOverlays())
+        if (animator().isAnimating (c))
+            return true;
+
+    return false;
+}
+
+void KWEditor::updateMask()
+{
+    maskButton.setVisible (slidesOverMask (manager.currentExtraPanel.load()) || isAnyOverlaySliding());
+}
+
+void KWEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateMask();
 }
 
 void KWEditor::extraPanelChanged (KWExtraPanel p)
@@ -489,12 +535,10 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
     cancelOwnOverlayAnimations();
 
     hideOtherOverlays (p);
-    maskButton.setVisible (p != KWExtraPanel::noPanel);
 
     switch (p)
     {
         case KWExtraPanel::noPanel:
-            maskButton.setVisible (false);
             break;
 
         case KWExtraPanel::infoPanel:
@@ -522,7 +566,6 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
             break;
 
         case KWExtraPanel::factoryPresetsPanel:
-            maskButton.setVisible (false);
             factoryPresetsPanel.setVisible (true);
             factoryPresetsPanel.toFront (true);
             factoryPresetsPanel.refreshFromState();
@@ -530,13 +573,11 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
             break;
 
         case KWExtraPanel::midiLearnPanel:
-            maskButton.setVisible (false);
             midiMappingPanel.setVisible (true);
             manager.setMidiLearnActive (true, false);
             break;
 
         case KWExtraPanel::midiOutPanel:
-            maskButton.setVisible (false);
             midiOutPanel.setVisible (true);
             midiOutPanel.toFront (true);
             glassReflection.setVisible (false);
@@ -545,6 +586,7 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
             break;
     }
 
+    updateMask();
     showOverlayStateOnButtons();
 }
 

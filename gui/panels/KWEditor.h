@@ -19,6 +19,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ class KWProcessor;
 class KWEditor : public juce::AudioProcessorEditor,
                  public KWManager::Listener,
                  public juce::ComponentListener,
+                 private juce::ChangeListener,
                  private juce::AsyncUpdater
 {
 public:
@@ -100,6 +102,18 @@ private:
     /** Ends the slides of this editor's own overlays where they stand, or at their targets; the
         desktop's animator is shared with every other editor of the process, whose slides go on. */
     void cancelOwnOverlayAnimations (bool moveToTargets = false);
+
+    /** The overlays that slide in and out of view: info, tempo, presets and settings. */
+    std::array<juce::Component*, 4> slidingOverlays();
+
+    /** Whether one of this editor's overlays is sliding in or out. */
+    bool isAnyOverlaySliding();
+
+    /** Shows the mask while an overlay that slides is open or any overlay still slides. */
+    void updateMask();
+
+    /** Hides the mask once the last slide has ended (the animator tells of every start and end). */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     /** Lights the button of the overlay shown and LEARN while learn mode is on, and only those,
         whatever opened or closed them: a click, a MIDI controller, a resize. */

@@ -2,7 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The invisible button under the sliding overlays: a click beside an open overlay closes it. */
+/** The invisible button under the sliding overlays: a click beside an open overlay closes it,
+    and while an overlay slides it takes every click below the header (the editor decides). */
 class KWMaskButton : public juce::Button
 {
 public:

@@ -143,7 +143,7 @@ KWAudioDeviceComponent::KWAudioDeviceComponent (AudioDeviceManager& dm,
         midiOutputsList->onChange = [this] { updateMidiOutput(); };
 
         midiOutputLabel = std::make_unique<Label> ("lm", TRANS ("MIDI Output:"));
-        midiOutputLabel->setJustificationType (Justification::topLeft);
+        midiOutputLabel->setJustificationType (Justification::centredLeft);
         addAndMakeVisible (midiOutputLabel.get());
     }
 
@@ -190,11 +190,6 @@ void KWAudioDeviceComponent::resized()
 {
     const ScopedValueSetter<bool> layingOut (isLayingOut, true);
 
-    // The labels are sized from the height before this call sets the new one; the owner's
-    // repeated resizing settles them.
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-
     Rectangle<int> r (proportionOfWidth (0.35f), 15, proportionOfWidth (0.6f), 3000);
     const auto space = itemHeight / 4;
 
@@ -213,35 +208,34 @@ void KWAudioDeviceComponent::resized()
         r.removeFromTop (space);
     }
 
+    // The two MIDI labels stand left of their controls, centred on them, their text starting a
+    // fifth of the width and a row before the controls' column. Their text is 3/8 of a row high
+    // whatever the device page above shows and however many inputs the list holds: the label's
+    // font says so, and the settings look, which draws a MIDI label's text at a tenth of the
+    // label's height, reads it from a label ten times as high.
+    const auto midiLabelText = (float) itemHeight * 0.375f;
+    const auto midiLabelHeight = roundToInt (midiLabelText * 10.0f);
+    const auto midiLabelX = r.getX() - proportionOfWidth (0.2f) - itemHeight;
+
+    const auto placeMidiLabel = [&] (Label& label, const Component& control, int x)
+    {
+        label.setBounds (x, control.getBounds().getCentreY() - midiLabelHeight / 2,
+                         jmax (0, control.getX() - x), midiLabelHeight);
+        label.setFont (getCustomFont (midiLabelText, 0.1f));
+    };
+
     if (midiInputsList != nullptr)
     {
         midiInputsList->setRowHeight (jmin (22, itemHeight));
         midiInputsList->setBounds (r.removeFromTop (midiInputsList->getBestHeight (itemHeight * 8)));
         r.removeFromTop (space);
-
-        // "MIDI inputs:" stands left of the list, centred on it.
-        const auto list = midiInputsList->getBounds();
-        const auto d = (int) (h * 5.8f * 0.01f);
-        midiInputsLabel->setBounds (list.getX() + (int) (w * -20.0f * 0.01f) - d,
-                                    list.getY() - d,
-                                    jmax (0, list.getWidth() + 2 * d),
-                                    jmax (0, list.getHeight() + 2 * d));
-        midiInputsLabel->setFont (getCustomFont (20.0f, 0.1f));
+        placeMidiLabel (*midiInputsLabel, *midiInputsList, midiLabelX);
     }
 
     if (midiOutputsList != nullptr)
     {
         midiOutputsList->setBounds (r.removeFromTop (itemHeight));
-
-        midiOutputLabel->setFont (getCustomFont (h * 5.0f * 0.01f, 0.1f));
-
-        if (midiInputsLabel != nullptr)
-            midiOutputLabel->setBounds (midiInputsLabel->getX() - (int) (w * 0.01f),
-                                        (int) (h * 90.0f * 0.01f),
-                                        midiInputsLabel->getWidth(),
-                                        midiInputsLabel->getHeight());
-        else
-            midiOutputLabel->setBounds (0, midiOutputsList->getY(), midiOutputsList->getX(), itemHeight);
+        placeMidiLabel (*midiOutputLabel, *midiOutputsList, midiLabelX - proportionOfWidth (0.01f));
     }
 
     r.removeFromTop (itemHeight);

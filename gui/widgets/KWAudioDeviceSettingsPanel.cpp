@@ -302,7 +302,11 @@ void KWAudioDeviceSettingsPanel::resized()
     placeList (outputChanList.get(), outputChanLabel.get());
     placeList (inputChanList.get(), inputChanLabel.get());
 
-    r.removeFromTop (space * 2);
+    // The device's rates, buffer sizes and buttons stand apart from the rows above. A type
+    // without devices shows none of them and leaves no room for them either: what follows the
+    // page keeps its distance from the last row whatever the page shows.
+    if (sampleRateDropDown != nullptr || bufferSizeDropDown != nullptr || showUIButton != nullptr || resetDeviceButton != nullptr)
+        r.removeFromTop (space * 2);
 
     if (showAdvancedSettingsButton != nullptr && (sampleRateDropDown != nullptr || bufferSizeDropDown != nullptr))
     {

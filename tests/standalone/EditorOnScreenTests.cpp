@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <vector>
+
 using testing_support::runMessageLoopUntil;
 
 namespace
@@ -42,14 +46,33 @@ struct EditorOnScreen : ::testing::Test
     /** A left click in the middle of the component, as the window hands it on. */
     void click (juce::Component& target)
     {
-        const auto where = editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-        const auto now = juce::Time::currentTimeMillis();
-        const auto source = juce::MouseInputSource::InputSourceType::mouse;
-
-        peer().handleMouseEvent (source, where, {}, juce::MouseInputSource::defaultPressure, 0.0f, now);
-        peer().handleMouseEvent (source, where, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
-        peer().handleMouseEvent (source, where, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 2);
+        gesture ({ centreOf (target) });
         drainMessages();
+    }
+
+    /** The middle of the component, in the window. */
+    juce::Point<int> centreOf (juce::Component& target)
+    {
+        return editor->getLocalPoint (&target, target.getLocalBounds().getCentre());
+    }
+
+    /** The mouse moved to the first point, pressed there, dragged through the others and
+        released at the last, as the window hands the events on; nothing else runs meanwhile. */
+    void gesture (std::initializer_list<juce::Point<int>> path)
+    {
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        const auto left = juce::ModifierKeys::leftButtonModifier;
+        const auto send = [&] (juce::Point<int> where, juce::ModifierKeys mods)
+        {
+            peer().handleMouseEvent (source, where.toFloat(), mods, juce::MouseInputSource::defaultPressure, 0.0f, ++eventTime);
+        };
+
+        send (*path.begin(), {});
+
+        for (auto where : path)
+            send (where, left);
+
+        send (*std::prev (path.end()), {});
     }
 
     /** Keys typed on the keyboard; the window hands each to the focused component. */
@@ -95,6 +118,7 @@ struct EditorOnScreen : ::testing::Test
         return false;
     }
 
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
     TempoTakesClicks tempoTakesClicks;
     KWProcessor processor;
     KWManager& manager = processor.manager;
@@ -155,4 +179,81 @@ TEST_F (EditorOnScreen, ThePresetNameKeepsTheKeyboardThroughTheAlert)
     EXPECT_FALSE (alert.isVisible());
     type ("s");
     EXPECT_EQ (name.getText(), "two words");
+}
+
+namespace
+{
+/** Every step of both sequences as the grids show it. */
+std::vector<std::tuple<float, bool, bool>> pattern (KWManager& manager)
+{
+    std::vector<std::tuple<float, bool, bool>> steps;
+
+    for (auto* sequencer : { manager.firstSequencer, manager.secondSequencer })
+        for (auto& step : sequencer->steps)
+            steps.emplace_back (step->getLevel(), step->on.load(), step->locked.load());
+
+    return steps;
+}
+} // namespace
+
+TEST_F (EditorOnScreen, NoClickThatOpensOrClosesAnOverlayOrLandsWhileOneSlidesEditsTheSteps)
+{
+    // Low in the third step of the first sequence, left of where the presets and settings
+    // overlays lie: a press there draws that step's level down, or switches it.
+    auto& grid = editor->sequencerPanel.firstGrid;
+    const auto stepPoint = [&] (int step, float height)
+    {
+        const auto& s = *grid.getChildComponent (step);
+        return editor->getLocalPoint (&grid, juce::Point<int> (s.getBounds().getCentreX(), (int) ((float) grid.getHeight() * height)));
+    };
+    const auto onStep = stepPoint (2, 0.9f);
+    const auto higher = stepPoint (4, 0.2f);
+
+    struct Case
+    {
+        const char* what;
+        KWExtraPanel open;                         // the overlay open and in place first
+        std::function<void()> firstClick;          // what opens or closes an overlay
+        KWExtraPanel after;
+    };
+
+    const Case cases[] = {
+        { "a click on the about overlay dismisses it", KWExtraPanel::infoPanel,
+          [&] { gesture ({ onStep }); }, KWExtraPanel::noPanel },
+        { "a click beside the presets overlay closes it", KWExtraPanel::presetsPanel,
+          [&] { gesture ({ onStep }); }, KWExtraPanel::noPanel },
+        { "the settings overlay's close button closes it", KWExtraPanel::settingsPanel,
+          [&] { gesture ({ centreOf (*editor->settingsPanel.closeButton) }); }, KWExtraPanel::noPanel },
+        { "the save button opens the presets overlay", KWExtraPanel::noPanel,
+          [&] { gesture ({ centreOf (*editor->headerPanel.saveButton) }); }, KWExtraPanel::presetsPanel },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        manager.setCurrenExtraPanel (c.open);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+        processor.undoManager.clearUndoHistory();
+        const auto before = pattern (manager);
+
+        // The click, then at once, while the overlay slides: a press on the same spot (the second
+        // click of a double click), dragged across the grid. A press there switches or draws the
+        // step, the drag the step it reaches.
+        c.firstClick();
+        ASSERT_EQ (manager.currentExtraPanel.load(), c.after);
+        ASSERT_TRUE (sliding());
+        gesture ({ onStep, higher });
+
+        EXPECT_EQ (manager.currentExtraPanel.load(), c.after);
+        EXPECT_TRUE (pattern (manager) == before) << "a step changed";
+        EXPECT_FALSE (processor.undoManager.canUndo()) << "an edit was recorded";
+
+        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    }
+
+    // Once every slide has ended the steps take clicks again.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding() && ! editor->maskButton.isVisible(); }));
+    const auto before = pattern (manager);
+    gesture ({ onStep, higher });
+    EXPECT_FALSE (pattern (manager) == before);
 }

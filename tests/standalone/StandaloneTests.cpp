@@ -1,16 +1,21 @@
 // The standalone program's shell and device settings, on fake sound cards; needs an X display
 // (run through xvfb-run by ctest).
 
+// One test talks to the X server through the toolkit's own connection. The X headers come
+// after the test framework's, whose names they would take.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "AllocationCounter.h"
 #include "FakeAudioDevices.h"
 #include "KWProcessor.h"
 #include "KWSettingsPanel.h"
+#include "KWSettingsPanelLAF.h"
 #include "KWStandaloneFilterApp.h"
 #include "KWStandaloneFilterWindow.h"
 #include "KWStandaloneSettingsPanel.h"
 #include "TestMessageLoop.h"
-
-#include <gtest/gtest.h>
 
 using testing_support::runMessageLoopUntil;
 
@@ -306,7 +311,7 @@ TEST (StandaloneWindow, StoredPositionIsUsedAsItIsOrCentresTheWindow)
         { "-100", "300", centred, 0, 0 },
         { "nonsense", "20", centred, 0, 0 },
         { "40", "60", asStored, 40, 60 },
-        // Off every screen: the toolkit's window keeps a strip of it on a screen.
+        // Off every screen: the window is brought wholly into the work area.
         { "-5000", "-4000", pulledOnScreen, 0, 0 },
         { "90000", "70000", pulledOnScreen, 0, 0 },
     };
@@ -328,14 +333,18 @@ TEST (StandaloneWindow, StoredPositionIsUsedAsItIsOrCentresTheWindow)
         {
             juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
 
-            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 
             if (c.placement == centred)
+            {
                 EXPECT_LE (std::abs (window.getBounds().getCentreX() - screen.getCentreX()), 1);
+            }
             else if (c.placement == asStored)
+            {
                 EXPECT_EQ (window.getPosition(), juce::Point<int> (c.expectedX, c.expectedY));
-            else
-                EXPECT_TRUE (screen.intersects (window.getBounds())) << window.getBounds().toString();
+            }
+
+            EXPECT_TRUE (screen.contains (window.getBounds())) << window.getBounds().toString();
 
             x = window.getX();
             y = window.getY();
@@ -344,6 +353,149 @@ TEST (StandaloneWindow, StoredPositionIsUsedAsItIsOrCentresTheWindow)
         EXPECT_EQ (settings->getIntValue ("windowX"), x);
         EXPECT_EQ (settings->getIntValue ("windowY"), y);
     }
+}
+
+namespace
+{
+/** The editor in the window's content. */
+juce::AudioProcessorEditor& editorIn (juce::KWStandaloneFilterWindow& window)
+{
+    return *dynamic_cast<juce::AudioProcessorEditor*> (window.getContentComponent()->getChildComponent (0));
+}
+
+juce::Rectangle<int> workAreaOf (juce::Component& window)
+{
+    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getBounds())->userArea;
+}
+
+/** Drags the editor's corner by the given distance with the mouse, as the window hands the
+    events on. */
+void dragCorner (juce::KWStandaloneFilterWindow& window, juce::Point<int> by)
+{
+    auto& editor = editorIn (window);
+    juce::Component* corner = nullptr;
+
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+
+    ASSERT_NE (corner, nullptr);
+    auto& peer = *window.getPeer();
+    const auto start = window.getLocalPoint (corner, corner->getLocalBounds().getCentre()).toFloat();
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    auto time = juce::Time::currentTimeMillis();
+
+    peer.handleMouseEvent (source, start, {}, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+    peer.handleMouseEvent (source, start, left, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+
+    for (int step = 1; step <= 10; ++step)
+        peer.handleMouseEvent (source, start + (by * step / 10).toFloat(), left, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+
+    peer.handleMouseEvent (source, start + by.toFloat(), {}, juce::MouseInputSource::defaultPressure, 0.0f, ++time);
+}
+} // namespace
+
+TEST (StandaloneWindow, KeepsWithinTheWorkAreaOfItsDisplay)
+{
+    SettingsFile file;
+    auto settings = file.open();
+
+    // A state that stores an editor larger than the screen, and a position near its corner:
+    // settings brought from a larger display, say.
+    {
+        auto holder = makeHolder (settings.get());
+        auto size = processorOf (*holder).valueTreeState.state.getOrCreateChildWithName ("windowsSize", nullptr);
+        size.setProperty ("windowsWidth", 3000, nullptr);
+        size.setProperty ("windowsHeight", 2250, nullptr);
+        holder->savePluginState();
+    }
+
+    settings->setValue ("windowX", 1100);
+    settings->setValue ("windowY", 900);
+
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+    auto& editor = editorIn (window);
+    const auto area = workAreaOf (window);
+
+    const auto within = [&]
+    {
+        return ::testing::AssertionResult (area.contains (window.getBounds()))
+               << "the window " << window.getBounds().toString() << " leaves the work area " << area.toString();
+    };
+
+    EXPECT_TRUE (within()) << "restored";
+    EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 4.0 / 3.0, 0.01);
+
+    // The corner dragged far beyond the screen's corner stops at the area's edge.
+    editor.setSize (640, 480);
+    window.setTopLeftPosition (area.getPosition() + juce::Point<int> (100, 80));
+    dragCorner (window, { 3000, 3000 });
+    EXPECT_TRUE (within()) << "dragged";
+    EXPECT_TRUE (area.getBottom() - window.getBottom() <= 2 || area.getRight() - window.getRight() <= 2)
+        << "the corner stopped short of the edge: " << window.getBounds().toString();
+
+    // Growing back from the collapsed size next to the area's corner moves the window in.
+    editor.setSize (820, 615);
+    window.setTopLeftPosition (area.getBottomRight() - juce::Point<int> (window.getWidth(), window.getHeight()));
+    processorOf (*window.getPluginHolder()).manager.setCollapseState();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.getWidth() == 1024; }));
+    EXPECT_TRUE (within()) << "expanded";
+}
+
+TEST (StandaloneWindow, PaintsWhatTheServerExposedWhileTheToolkitWaitedForAnAnswer)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+
+    // Over the editor: notes where the content is painted.
+    struct Probe : juce::Component
+    {
+        Probe() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics& g) override { painted.add (g.getClipBounds()); }
+        juce::RectangleList<int> painted;
+    } probe;
+
+    auto* content = window.getContentComponent();
+    content->addAndMakeVisible (probe);
+    probe.setBounds (content->getLocalBounds());
+
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem->getDisplay();
+    auto& x = *juce::X11Symbols::getInstance();
+    const auto windowHandle = (::Window) window.getPeer()->getNativeHandle();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        return ! probe.painted.isEmpty() && windowSystem->getNumPaintsPendingForWindow (windowHandle) == 0;
+    }));
+
+    // The server exposes a square in the middle of the window while the toolkit waits for an
+    // answer: the exposure is read with the answer and waits in the queue, with nothing more to
+    // come from the server.
+    const auto square = juce::Rectangle<int> (10, 10).withCentre (window.getLocalArea (&probe, probe.getLocalBounds()).getCentre());
+    probe.painted.clear();
+
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XEvent expose {};
+        expose.xexpose.type = Expose;
+        expose.xexpose.display = display;
+        expose.xexpose.window = windowHandle;
+        expose.xexpose.x = square.getX();
+        expose.xexpose.y = square.getY();
+        expose.xexpose.width = square.getWidth();
+        expose.xexpose.height = square.getHeight();
+        x.xSendEvent (display, windowHandle, False, ExposureMask, &expose);
+        x.xSync (display, False);
+    }
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return probe.painted.containsRectangle (probe.getLocalArea (&window, square)); }, 3000))
+        << "the exposed square was not painted";
+    content->removeChildComponent (&probe);
 }
 
 TEST (StandaloneWindow, ClosingWhileTheDeviceRunsStopsPlayingFirst)
@@ -542,6 +694,68 @@ TEST (DeviceSelector, MidiInputListShowsTheInputsOrSaysThereAreNone)
         EXPECT_TRUE (inkIn (1, list.getHeight() / 2));
         EXPECT_FALSE (inkIn (list.getHeight() / 2 + 1, list.getHeight() - 1));
     }
+}
+
+TEST (DeviceSelector, LooksTheSameWhateverTheDeviceTypeShows)
+{
+    // A sound card, and a type without devices (ALSA on a machine without one): no channels,
+    // rates or buffer sizes for the second.
+    std::vector<std::unique_ptr<FakeAudioDeviceType>> types;
+    types.push_back (std::make_unique<FakeAudioDeviceType> ("Fake card", juce::StringArray { "Card A" }));
+    types.push_back (std::make_unique<FakeAudioDeviceType> ("Fake nothing", juce::StringArray {}));
+    DeviceSelectorRig rig (std::move (types));
+    KWSettingsPanelLAF look;
+    auto& selector = *rig.selector;
+    selector.setLookAndFeel (&look);
+
+    struct Look
+    {
+        float inputsText, outputText;
+        int gapAboveMidiInputs;
+    };
+
+    const auto lookOfThePage = [&]
+    {
+        // As the settings page sizes it: a width, an item height, then the height it settles at.
+        selector.setItemHeight (24);
+        selector.setBounds (0, 0, 420, 397);
+
+        const auto& inputsLabel = *selector.midiInputsLabel;
+        const auto& outputLabel = *selector.midiOutputLabel;
+        const auto& list = *selector.midiInputsList;
+        const auto& box = *selector.midiOutputsList;
+
+        for (const auto& [label, control] : { std::pair<const juce::Label*, const juce::Component*> { &inputsLabel, &list },
+                                              std::pair<const juce::Label*, const juce::Component*> { &outputLabel, &box } })
+        {
+            SCOPED_TRACE (label->getText());
+            EXPECT_NEAR (label->getBounds().getCentreY(), control->getBounds().getCentreY(), 1) << "not beside its control";
+            EXPECT_LE (label->getRight(), control->getX()) << "reaches over its control";
+        }
+
+        int lastRow = 0;
+
+        for (auto* c : rig.panel().getChildren())
+            if (c->isVisible() && dynamic_cast<juce::Label*> (c) == nullptr)
+                lastRow = juce::jmax (lastRow, c->getBottom());
+
+        return Look { look.getLabelFont (const_cast<juce::Label&> (inputsLabel)).getHeight(),
+                      look.getLabelFont (const_cast<juce::Label&> (outputLabel)).getHeight(),
+                      list.getY() - rig.panel().getY() - lastRow };
+    };
+
+    const auto withDevice = lookOfThePage();
+    EXPECT_FLOAT_EQ (withDevice.inputsText, withDevice.outputText);
+
+    selector.deviceTypeDropDown->setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_EQ (rig.panel().outputDeviceDropDown->getText(), "<< none >>");
+    const auto withoutDevice = lookOfThePage();
+
+    EXPECT_FLOAT_EQ (withoutDevice.inputsText, withDevice.inputsText) << "\"MIDI inputs:\" changed its size";
+    EXPECT_FLOAT_EQ (withoutDevice.outputText, withDevice.outputText) << "\"MIDI Output:\" changed its size";
+    EXPECT_EQ (withoutDevice.gapAboveMidiInputs, withDevice.gapAboveMidiInputs) << "the gap under the last row changed";
+
+    selector.setLookAndFeel (nullptr);
 }
 
 //==============================================================================
