@@ -144,6 +144,43 @@ TEST (Editor, CollapseTogglesBetweenTheTwoSizes)
     }
 }
 
+// A window too small for the default size (the standalone program on a small screen) stops an
+// expand short: the next press still collapses. A size the user chose still expands.
+TEST (Editor, CollapseStillTogglesWhenTheWindowStopsAnExpandShort)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+
+    // As the standalone window does, inside each resize of the editor.
+    struct SmallScreen : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (wasResized && fitting && c.getWidth() > 900)
+                c.setSize (900, 675);
+        }
+
+        bool fitting = true;
+    } screen;
+
+    editor->addComponentListener (&screen);
+    editor->setSize (820, 615);
+
+    for (const auto expected : { juce::Rectangle<int> (900, 675), { 820, 615 }, { 900, 675 }, { 820, 615 } })
+    {
+        processor.manager.setCollapseState();
+        ASSERT_TRUE (slidesFinished (*editor));
+        EXPECT_EQ (editor->getLocalBounds(), expected);
+    }
+
+    screen.fitting = false;
+    editor->setSize (880, 660);
+    processor.manager.setCollapseState();
+    ASSERT_TRUE (slidesFinished (*editor));
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1024, 768));
+    editor->removeComponentListener (&screen);
+}
+
 TEST (Editor, ControlsAndModelShowTheSavedParameters)
 {
     // A project saved with dry/wet and shuffle at 0, which the controls start at too.

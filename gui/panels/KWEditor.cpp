@@ -337,6 +337,11 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
     if (! finishingCollapse)
         manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 
+    // A size the user or the host chose; the expand's own steps, and whatever a window makes of
+    // them as they come, run inside the animation.
+    if (! animator().isAnimating (this))
+        expandedByButton = false;
+
     // Hosts pass a view through sizes it could never open at (a new one at 1 x 1, say) before
     // it settles: only a size within the limits is one to open at next time.
     if (getWidth() < minWidth || getHeight() < minHeight || getWidth() > maxWidth || getHeight() > maxHeight)
@@ -644,12 +649,35 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
         midiMappingPanel.setVisible (false);
 }
 
+bool KWEditor::fillsTheScreen() const
+{
+    const auto* display = isShowing() ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds())
+                                      : nullptr;
+
+    if (display == nullptr)
+        return false;
+
+    // The room the work area leaves the editor inside its window, and the widest editor of the
+    // editor's shape that fits it.
+    const auto* window = getTopLevelComponent();
+    const int roomWidth = display->userArea.getWidth() - (window->getWidth() - getWidth());
+    const int roomHeight = display->userArea.getHeight() - (window->getHeight() - getHeight());
+    const int widest = juce::jmin (roomWidth, roomHeight * defaultWidth / defaultHeight);
+
+    // Rounded as the window's constrainer rounds the shape.
+    return widest < defaultWidth && std::abs (getWidth() - widest) <= 2;
+}
+
 void KWEditor::collapseStateChanged()
 {
-    const bool isDefault = (float) getWidth() == (float) defaultWidth && (float) getHeight() == (float) defaultHeight;
-    const auto target = isDefault ? getBounds().withSize (collapsedWidth, collapsedHeight)
-                                  : getBounds().withSize (defaultWidth, defaultHeight);
-
+    // A collapse or expand still running ends first, so the size below is where it was heading.
     animator().cancelAnimation (this, true);
+
+    const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
+    const bool collapse = isDefault || expandedByButton || fillsTheScreen();
+    const auto target = collapse ? getBounds().withSize (collapsedWidth, collapsedHeight)
+                                 : getBounds().withSize (defaultWidth, defaultHeight);
+
     animateComponentTo (*this, target, false);
+    expandedByButton = ! collapse;
 }

@@ -148,5 +148,14 @@ private:
     /** Set while a collapse in progress is brought to its end so that an overlay can open. */
     bool finishingCollapse = false;
 
+    /** The last press of the collapse button expanded the editor, and nothing but that expand
+        has sized it since: a window too small for the default size (the standalone program on
+        a small screen) may have stopped it short, and the next press still collapses. */
+    bool expandedByButton = false;
+
+    /** True when the editor is as large as its display's work area lets its window be, and
+        that is less than the default size: an expand could not make it larger. */
+    bool fillsTheScreen() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWEditor)
 };
