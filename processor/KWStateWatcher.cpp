@@ -111,7 +111,6 @@ void KWStateWatcher::hostTookState (std::uint64_t generationTaken) noexcept
 namespace
 {
 /** Appends values to a fingerprint, each as one word. */
-template <typename Words>
 struct FingerprintWriter
 {
     void add (float value) noexcept
@@ -119,12 +118,12 @@ struct FingerprintWriter
         std::uint32_t bits;
         static_assert (sizeof (bits) == sizeof (value), "a level is one word");
         std::memcpy (&bits, &value, sizeof (bits));
-        words[(size_t) next++] = bits;
+        words[next++] = bits;
     }
 
-    void add (int value) noexcept { words[(size_t) next++] = (std::uint32_t) value; }
+    void add (int value) noexcept { words[next++] = (std::uint32_t) value; }
 
-    Words& words;
+    std::uint32_t* words;
     int next = 0;
 };
 } // namespace
@@ -134,7 +133,7 @@ bool KWStateWatcher::modelChangedSinceLastLook()
     // The values KWState::writeModel saves, read straight from the model's atomics: a look
     // costs a few hundred loads and a comparison, so the timer can look at every tick.
     Fingerprint now;
-    FingerprintWriter<Fingerprint> out { now };
+    FingerprintWriter out { now.data() };
     auto& manager = processor.manager;
 
     for (const auto* sequencer : { &processor.firstSequencer, &processor.secondSequencer })
