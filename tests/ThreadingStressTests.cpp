@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -143,11 +145,75 @@ TEST (HostThreads, RestoreAndSaveInTurnOnAHostThreadThenTearDown)
     RecordProperty ("rounds", rounds.load());
 }
 
+namespace
+{
+/** A message thread that runs its loop until a host thread asks it to stall, as a host's UI
+    thread does while it waits for its worker: the request is granted only once the message
+    thread has stopped serving messages, and it stays stopped until the request ends. */
+class StallableMessageThread
+{
+public:
+    /** Runs the message loop on the calling (message) thread until finished returns true;
+        returns false if a stall outlived its deadline. */
+    bool runUntil (const std::function<bool()>& finished)
+    {
+        while (! finished())
+        {
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+
+                if (stallRequested)
+                {
+                    stalled = true;
+                    changed.notify_all();
+
+                    if (! changed.wait_for (lock, std::chrono::seconds (60), [this] { return ! stallRequested; }))
+                        return false;
+
+                    stalled = false;
+                    continue;
+                }
+            }
+
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                changed.wait_for (lock, std::chrono::milliseconds (1), [this] { return stallRequested; });
+            }
+        }
+
+        return true;
+    }
+
+    /** From another thread: returns once the message thread serves no more messages. */
+    void stall()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        stallRequested = true;
+        changed.notify_all();
+        changed.wait (lock, [this] { return stalled; });
+    }
+
+    /** From the thread that stalled it: lets the message thread run again. */
+    void resume()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        stallRequested = false;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stallRequested = false, stalled = false;
+};
+} // namespace
+
 // A host thread restores, moves a parameter and saves, in turn, while the message thread, the
-// host's UI thread, sometimes runs and sometimes waits for a long while without running its
-// loop: the calls that get the message thread in time restore at once, the others hand the
-// model over through the published state. Whatever the mix, every save holds the parameter the
-// host set last, and the processor ends with the last restore and that parameter.
+// host's UI thread, runs in some rounds and in the others waits for the host thread without
+// running its loop: a restore and a save in a stalled round cannot get the message thread and
+// go the way that does not wait. Whatever the mix, every save holds the parameter the host set
+// last, and the processor ends with the last restore and that parameter.
 TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
 {
     const auto chunkWithLevel = [] (float level)
@@ -167,10 +233,16 @@ TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
     const float levels[] = { 0.25f, 0.75f };
     const auto mixOf = [] (int round) { return (float) (round % 7) / 8.0f; };
 
+    // Every third round stalls; a stalled round waits out both calls' bounds.
+    const auto stallsIn = [] (int round) { return round % 3 == 2; };
+    constexpr int minStalledRounds = 3;
+
     KWProcessor processor;
     auto* mix = processor.valueTreeState.getParameter (KWIdentifiers::dryWetAtt);
+    StallableMessageThread messageThread;
     std::atomic<bool> done { false };
-    std::atomic<int> rounds { 0 }, lastRound { -1 }, restoresHandedOver { 0 }, savesWithoutTheMix { 0 };
+    std::atomic<int> rounds { 0 }, lastRound { -1 }, stalledRounds { 0 }, restoresHandedOver { 0 },
+                     savesWithoutTheMix { 0 };
 
     {
         AudioThread audio (processor);
@@ -179,8 +251,16 @@ TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
         {
             const auto end = Clock::now() + std::chrono::seconds (3);
 
-            for (int round = 0; round < 400 && Clock::now() < end; ++round)
+            for (int round = 0; round < 400 && (Clock::now() < end || stalledRounds.load() < minStalledRounds); ++round)
             {
+                const bool stalled = stallsIn (round);
+
+                if (stalled)
+                {
+                    messageThread.stall();
+                    ++stalledRounds;
+                }
+
                 const auto& chunk = chunks[round % 2];
                 processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
@@ -199,28 +279,27 @@ TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
                 if (parameter == nullptr || (float) parameter->getDoubleAttribute ("value") != mixOf (round))
                     ++savesWithoutTheMix;
 
+                if (stalled)
+                    messageThread.resume();
+
                 ++rounds;
             }
 
             done = true;
         });
 
-        // Runs its loop for a moment, then stalls as a UI thread waiting for its worker does.
-        while (! done.load())
-        {
-            testing_support::runMessageLoop (30);
-            std::this_thread::sleep_for (std::chrono::milliseconds (400));
-        }
-
+        const bool stallsEnded = messageThread.runUntil ([&] { return done.load(); });
         host.join();
+        ASSERT_TRUE (stallsEnded);
     }
 
     ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return ! processor.stateWatcher.isRestorePending(); }));
     ASSERT_TRUE (testing_support::runPendingMessages());
     ASSERT_GE (lastRound.load(), 0);
 
-    // The stalls must have sent some restores down the path that does not wait.
-    EXPECT_GT (restoresHandedOver.load(), 0);
+    // Every stalled round's restore went down the path that does not wait; the others may have.
+    ASSERT_GE (stalledRounds.load(), minStalledRounds);
+    EXPECT_GE (restoresHandedOver.load(), stalledRounds.load());
     EXPECT_EQ (savesWithoutTheMix.load(), 0);
 
     for (auto& step : processor.firstSequencer.steps)
@@ -229,7 +308,6 @@ TEST (HostThreads, RestoreAndSaveInTurnWhileTheMessageThreadStallsAtTimes)
     EXPECT_EQ (processor.valueTreeState.getRawParameterValue (KWIdentifiers::dryWetAtt)->load(), mixOf (lastRound.load()));
     EXPECT_EQ (processor.volume->dryWet.load(), mixOf (lastRound.load()));
 
-    EXPECT_GE (rounds.load(), 2);
     RecordProperty ("rounds", rounds.load());
     RecordProperty ("restores handed over", restoresHandedOver.load());
 }
