@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <type_traits>
 
 /** The listeners of one model object (or widget), called on the message thread only.
 
@@ -31,7 +32,7 @@
     a walk made at once on the message thread only tries it, and is posted like one from
     another thread when the lock is busy (see the lock order in KWMessageQueue::getDeliveryLock).
     Walks keep their order: one made on the message thread while a posted walk of the same list
-    waits is posted behind it.
+    waits is posted behind it, and runs at once only when the queue has no room left for it.
 */
 template <typename ListenerType>
 class KWListenerList
@@ -76,11 +77,14 @@ public:
 
     /** Calls f (ListenerType&) on every listener: at once on the message thread, otherwise on
         the message thread later. f must fit a queue record (a few pointers or values). Returns
-        false only if a posted walk had to be dropped because the queue was full. */
+        false only if a walk posted from another thread had to be dropped because the queue was
+        full; on the message thread a walk that finds the queue full runs at once instead. */
     template <typename Callback>
     bool call (Callback&& f)
     {
-        if (KWMessageQueue::isMessageThread())
+        const bool onMessageThread = KWMessageQueue::isMessageThread();
+
+        if (onMessageThread)
         {
             if (queue == nullptr)
             {
@@ -112,7 +116,8 @@ public:
             // which no longer matters then.
             ++numPostedWalks;
 
-            if (queue->post (this, [this, fn = std::forward<Callback> (f)]() mutable
+            // A copy, so that f is still there when the queue has no room for it.
+            if (queue->post (this, [this, fn = std::decay_t<Callback> (f)]() mutable
                              {
                                  --numPostedWalks;
                                  callNow (fn);
@@ -120,6 +125,20 @@ public:
                 return true;
 
             --numPostedWalks;
+
+            // The queue is full. On the message thread the walk runs now rather than never:
+            // its listeners may yet hear an older walk still queued, but not miss this one.
+            if (onMessageThread)
+            {
+                const juce::ScopedTryLock sl (queue->getDeliveryLock());
+
+                if (sl.isLocked())
+                {
+                    callNow (f);
+                    return true;
+                }
+            }
+
             return false;
         }
 

@@ -266,6 +266,32 @@ TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadComesAfterOnesStillPosted
     }
 }
 
+// A walk on the message thread that would go behind a posted one finds the queue full (the
+// message thread has not delivered for a long while): it runs at once rather than never.
+TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadThatFindsTheQueueFullStillRuns)
+{
+    KWMessageQueue queue;
+    KWListenerList<Observer> list (&queue);
+    Log log;
+    Recorder a ("a", log);
+    list.add (&a);
+
+    onWorkerThread ([&]
+    {
+        list.call ([] (Observer& o) { o.changed (1); });
+
+        while (queue.post (&queue, [] {}))
+            ;
+    });
+
+    list.call ([] (Observer& o) { o.changed (2); });
+    EXPECT_EQ (log, (Log { "a2" }));
+
+    // The walk still queued is delivered too.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return queue.getNumPending() == 0; }));
+    EXPECT_EQ (log, (Log { "a2", "a1" }));
+}
+
 //==============================================================================
 TEST (ListenerListLifetime, ADestroyedListDeliversNothingWhileItsQueueLivesOn)
 {
