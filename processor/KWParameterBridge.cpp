@@ -100,6 +100,29 @@ void KWParameterBridge::applyAll()
     }
 }
 
+void KWParameterBridge::applyCurrentValue (const juce::String& parameterID)
+{
+    jassert (KWMessageQueue::isModelThread());
+
+    if (holds.load() > 0)
+        return;
+
+    for (int t = 0; t < numTargets; ++t)
+    {
+        if (connections[(size_t) t]->parameterID != parameterID)
+            continue;
+
+        const auto target = (Target) t;
+
+        if (target == quantization)
+            applyNoteValue (connections[(size_t) t]->value->load());
+        else
+            applyQuietly (target);
+
+        return;
+    }
+}
+
 void KWParameterBridge::parameterChanged (Target target, float value)
 {
     if (holds.load() > 0)

@@ -72,6 +72,13 @@ public:
         a restored state. Setters whose value the model already holds change nothing. */
     void applyAll();
 
+    /** Brings the model to one parameter's current value now, as that parameter's change and
+        so as no change of the user's (KWStateWatcher): for a control attached to the
+        parameter, which moves with it on the message thread after the bridge may already have
+        applied it, and whose click may leave the parameter where it was while the model had
+        moved on (MIDI learn moves only the model). Does nothing while held. Model thread. */
+    void applyCurrentValue (const juce::String& parameterID);
+
     /** True while a ScopedHold exists: the editor's controls, which move with the parameters,
         then leave the model alone too. */
     bool isHeld() const noexcept { return holds.load() > 0; }

@@ -548,3 +548,83 @@ TEST (HostNotification, AnEditThatAStaleSaveLacksIsReportedAgain)
         EXPECT_EQ (host.count.load(), expected);
     }
 }
+
+//==============================================================================
+// With the editor open, a parameter that saves the model, set off the message thread (host
+// automation, a restore's parameters), reaches the model through the editor's control as well as
+// through the parameter bridge: either way it is the parameter's change, never the user's, and
+// the host hears of no change of the plug-in's own state. Each change here moves a saved value:
+// the disintegration that infinity stops, the pattern that complexity prepares for it.
+TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEditorOpen)
+{
+    const auto disintegrate = [] (KWProcessor& p)
+    {
+        for (auto* sequencer : { &p.firstSequencer, &p.secondSequencer })
+            sequencer->setDisintegrationActive (KWDisintegrationMode::disintegrationOn);
+
+        p.manager.state.saveState();
+    };
+
+    struct Case
+    {
+        const juce::String* parameter;
+        float value;
+        std::function<void (KWProcessor&)> prepare;
+        std::function<bool (KWProcessor&)> reached;
+    };
+
+    const Case cases[] = {
+        { &ids::infinityButtonAtt, 0.0f, [&] (KWProcessor& p) { disintegrate (p); setParameter (p, ids::infinityButtonAtt, 1.0f); },
+          [] (KWProcessor& p) { return p.secondSequencer.disintegrationMode.load() != KWDisintegrationMode::disintegrationOn; } },
+        { &ids::complexModeAtt, 2.0f, disintegrate,
+          [] (KWProcessor& p) { return p.secondSequencer.complexity.load() == KWComplexity::complex; } },
+        { &ids::flowModeAtt, 0.0f, [] (KWProcessor&) {},
+          [] (KWProcessor& p) { return ! p.secondSequencer.flowModeActive.load(); } },
+    };
+
+    // The parameter has reached the model, and everything it posted has run.
+    const auto settled = [] (KWProcessor& p, const std::function<bool (KWProcessor&)>& reached)
+    {
+        return testing_support::runMessageLoopUntil ([&] { return reached (p) && p.manager.messageQueue.getNumPending() == 0; })
+            && testing_support::runPendingMessages();
+    };
+
+    KWProcessor source;
+    setParameter (source, ids::complexModeAtt, 0.0f);
+    cases[0].prepare (source);
+    const auto restored = save (source);
+
+    KWProcessor processor;
+    HostNotifications host (processor);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (*c.parameter);
+        c.prepare (processor);
+        save (processor);
+        ASSERT_TRUE (testing_support::runPendingMessages());
+        host.count = 0;
+
+        const auto before = processor.stateWatcher.getGeneration();
+        std::thread ([&] { setParameter (processor, *c.parameter, c.value); }).join();
+        ASSERT_TRUE (settled (processor, c.reached));
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), 0);
+        EXPECT_EQ (processor.stateWatcher.getGeneration(), before);
+    }
+
+    EXPECT_FALSE (processor.firstSequencer.flowModeActive.load());
+
+    SCOPED_TRACE ("a restore that waited");
+    save (processor);
+    host.count = 0;
+    ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, restored); }));
+    ASSERT_TRUE (applyWaitingRestore (processor));
+    ASSERT_TRUE (settled (processor, [] (KWProcessor& p)
+    {
+        return p.secondSequencer.flowModeActive.load() && p.secondSequencer.complexity.load() == KWComplexity::subtle;
+    }));
+    processor.stateWatcher.checkForChanges();
+    EXPECT_EQ (host.count.load(), 0);
+}

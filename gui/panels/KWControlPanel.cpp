@@ -87,12 +87,8 @@ KWControlPanel::KWControlPanel (KWManager& managerToUse)
 
     motionSlider.onValueChange = [this]
     {
-        const auto motion = (int) motionSlider.getValue();
-
-        if (! parametersHeld())
-            firstSequencer->setMotion ((KWMotion) juce::jlimit (0, 2, motion));
-
-        directionButton (motion).setToggleState (true, juce::dontSendNotification);
+        applyParameter (KWIdentifiers::motionAtt);
+        directionButton ((int) motionSlider.getValue()).setToggleState (true, juce::dontSendNotification);
     };
 
     byPassComponent.acrossButton.onStateChange = [this]
@@ -103,14 +99,13 @@ KWControlPanel::KWControlPanel (KWManager& managerToUse)
             volume->setByPassAcross (across);
     };
 
-    complexityComponent.onComplexityChanged = [this] (int complexity)
+    complexityComponent.onComplexityChanged = [this] (int)
     {
         // The lit button, the parameter and both sequences always agree: a complexity that
         // arrives through the parameter (a restored project, automation) reaches the sequences
-        // here as well as through the parameter bridge; whichever comes second finds nothing
+        // through the parameter bridge, here or there; whichever comes second finds nothing
         // left to change.
-        if (! parametersHeld())
-            applyComplexity (complexity);
+        applyParameter (KWIdentifiers::complexModeAtt);
     };
 
     const auto counter = runsDisintegrationOrGrow (*firstSequencer) ? firstSequencer->disintegrationStepper.load()
@@ -158,18 +153,10 @@ juce::Button& KWControlPanel::directionButton (int motion)
     return *pingPongButton;
 }
 
-bool KWControlPanel::parametersHeld() const
+void KWControlPanel::applyParameter (const juce::String& parameterID)
 {
-    return manager.processor != nullptr && manager.processor->parameterBridge.isHeld();
-}
-
-void KWControlPanel::applyComplexity (int complexity)
-{
-    const auto c = (KWComplexity) juce::jlimit (0, 2, complexity);
-
-    for (auto* sequencer : { firstSequencer, secondSequencer })
-        if (sequencer->complexity.load() != c)
-            sequencer->setComplexity (c);
+    if (manager.processor != nullptr)
+        manager.processor->parameterBridge.applyCurrentValue (parameterID);
 }
 
 void KWControlPanel::buttonClicked (juce::Button* button)
@@ -178,30 +165,16 @@ void KWControlPanel::buttonClicked (juce::Button* button)
 
     if (button == &flowSwitch)
     {
-        const bool on = flowSwitch.getToggleState();
-
-        if (! parametersHeld())
-            for (auto* sequencer : { firstSequencer, secondSequencer })
-                if (sequencer->flowModeActive.load() != on)
-                    sequencer->setFlowModeActive (on);
-
-        flowModeComponent.setFlowMode (on);
+        applyParameter (KWIdentifiers::flowModeAtt);
+        flowModeComponent.setFlowMode (flowSwitch.getToggleState());
         return;
     }
 
     if (button == &infinityComponent.toggleButton)
     {
-        // The toggle shows the section lit while disintegrate or grow runs, so only a change
-        // of that lit state switches renewal.
-        const bool on = button->getToggleState();
-        const bool lit = firstSequencer->infinityActive.load() || runsDisintegrationOrGrow (*firstSequencer);
-
-        if (! parametersHeld() && lit != on)
-        {
-            firstSequencer->setInfinityActive (on);
-            secondSequencer->setInfinityActive (on);
-        }
-
+        // The bridge switches renewal only on a change of the section's lit state, which the
+        // toggle shows while disintegrate or grow runs too.
+        applyParameter (KWIdentifiers::infinityButtonAtt);
         return;
     }
 
@@ -212,8 +185,8 @@ void KWControlPanel::buttonClicked (juce::Button* button)
             if (! button->getToggleState())
                 return;
 
-            applyComplexity ((int) i);
             complexityComponent.complexitySlider.setValue ((double) i, juce::sendNotificationSync);
+            applyParameter (KWIdentifiers::complexModeAtt);
             return;
         }
     }
@@ -243,8 +216,7 @@ void KWControlPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &byPassComponent.switchButton)
     {
-        if (! parametersHeld())
-            volume->setByPassActive (button->getToggleState());
+        applyParameter (KWIdentifiers::byPassAtt);
     }
 }
 

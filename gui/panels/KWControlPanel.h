@@ -81,12 +81,11 @@ private:
     /** The direction button for a motion: 0 forward, 1 backward, anything else ping-pong. */
     juce::Button& directionButton (int motion);
 
-    /** Both sequences take the complexity, each only where it differs. */
-    void applyComplexity (int complexity);
-
-    /** True while the processor puts a restored state in place: controls that follow the
-        parameters then must not write the old pattern back into the new state. */
-    bool parametersHeld() const;
+    /** Brings the model to the attached parameter's value through the parameter bridge, as
+        that parameter's change: a control that follows the parameter (automation, a restore)
+        changes nothing of the user's, and a click that leaves the parameter where it was still
+        brings back a model that MIDI learn had moved. */
+    void applyParameter (const juce::String& parameterID);
 
     juce::DropShadow shadow;
 
