@@ -366,8 +366,14 @@ void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
         // The parameters go in at once, inside the host's call, where its wrapper expects them
         // and reports none of them as an edit; the rest of the model waits for the message
         // thread, which takes it as soon as it runs. Until then it is the state a save returns.
-        takeParameters (restored);
-        stateWatcher.publishRestore (restored);
+        {
+            // A save on another host thread that cannot wait either reads the parameters and
+            // the published state together: both of the old state or both of this one.
+            const std::lock_guard<std::mutex> hold (parameterRestoreLock);
+            takeParameters (restored);
+            stateWatcher.publishRestore (restored);
+        }
+
         restoreFlag.raise();
         stateWatcher.hostTookState (stateWatcher.getGeneration());
         return;
@@ -383,13 +389,10 @@ void KWProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void KWProcessor::takeParameters (const juce::ValueTree& restored)
 {
-    const std::lock_guard<std::mutex> hold (parameterRestoreLock);
-
+    // As the value tree state reads a tree it is redirected to: the last child that names a
+    // parameter, whatever its type, gives its value.
     for (const auto& child : restored)
     {
-        if (! child.hasType (KWIdentifiers::parameterChild))
-            continue;
-
         if (auto* parameter = valueTreeState.getParameter (child[KWIdentifiers::parameterId].toString()))
         {
             const auto value = parameter->convertTo0to1 ((float) child[KWIdentifiers::parameterValue]);
@@ -397,6 +400,37 @@ void KWProcessor::takeParameters (const juce::ValueTree& restored)
             if (parameter->getValue() != value)
                 parameter->setValueNotifyingHost (value);
         }
+    }
+}
+
+bool KWProcessor::isParameterChild (const juce::ValueTree& child) const
+{
+    return valueTreeState.getParameter (child[KWIdentifiers::parameterId].toString()) != nullptr;
+}
+
+void KWProcessor::takeAllButParameters (juce::ValueTree& restored)
+{
+    auto& state = valueTreeState.state;
+    state.copyPropertiesFrom (restored, nullptr);
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (! isParameterChild (state.getChild (i)))
+            state.removeChild (i, nullptr);
+
+    // The restored children themselves, not copies: what the undo history recorded on the
+    // ones they replace no longer reaches the state, as after a restore that replaces the tree.
+    for (int i = 0; i < restored.getNumChildren();)
+    {
+        auto child = restored.getChild (i);
+
+        if (isParameterChild (child))
+        {
+            ++i;
+            continue;
+        }
+
+        restored.removeChild (i, nullptr);
+        state.appendChild (child, nullptr);
     }
 }
 
@@ -423,20 +457,35 @@ void KWProcessor::restoreNow (juce::ValueTree restored, bool parametersTaken)
             {
                 const std::lock_guard<std::mutex> hold (parameterRestoreLock);
 
-                // A restore that set the parameters when the host called keeps them as they
-                // stand: the host may have moved one since. The tree then moves no parameter,
-                // and the host hears of nothing.
-                if (parametersTaken)
+                if (parametersTaken && restored.getType() == valueTreeState.state.getType())
                 {
-                    for (auto child : restored)
-                        if (child.hasType (KWIdentifiers::parameterChild))
+                    // The parameters took their values when the host handed the restore over,
+                    // and the host or its automation may have moved one since: their children
+                    // stay as they are, so that no parameter is written at all, and only the
+                    // rest of the tree comes in.
+                    takeAllButParameters (restored);
+                }
+                else
+                {
+                    if (parametersTaken)
+                    {
+                        // A root of another type can only come in by replacing the tree: its
+                        // parameters' children take the values the parameters hold now.
+                        for (auto child : restored)
                             if (auto* value = valueTreeState.getRawParameterValue (child[KWIdentifiers::parameterId].toString()))
                                 child.setProperty (KWIdentifiers::parameterValue, value->load(), nullptr);
-                }
+                    }
+                    else
+                    {
+                        // A save on a host thread that cannot wait returns the restored state
+                        // with the parameters it is about to set, never a mix of the two.
+                        stateWatcher.publish (restored.createCopy());
+                    }
 
-                // Assigning redirects the value tree state, which takes every parameter from
-                // its child.
-                valueTreeState.state = restored;
+                    // Assigning redirects the value tree state, which takes every parameter
+                    // from its child.
+                    valueTreeState.state = restored;
+                }
             }
 
             manager.state.loadState (false);
@@ -474,10 +523,13 @@ juce::ValueTree KWProcessor::completeStateTree (juce::ValueTree newState) const
 
             found = true;
 
-            // A damaged value ("nan", "inf") would reach the host and every control.
-            if (const auto* value = child.getPropertyPointer (KWIdentifiers::parameterValue))
-                if (! std::isfinite ((double) *value))
-                    child.setProperty (KWIdentifiers::parameterValue, defaultValue, nullptr);
+            // A missing value takes the default, as the value tree state would give it, so that
+            // a restore that sets the parameters itself reads the same; a damaged one ("nan",
+            // "inf") would reach the host and every control.
+            const auto* value = child.getPropertyPointer (KWIdentifiers::parameterValue);
+
+            if (value == nullptr || ! std::isfinite ((double) *value))
+                child.setProperty (KWIdentifiers::parameterValue, defaultValue, nullptr);
         }
 
         if (! found)

@@ -109,9 +109,19 @@ public:
     /** Longest a host's save or restore waits for the message thread. */
     static constexpr int stateCallWaitMs = 250;
 
+    /** Held while a restore sets the parameters together with the state a save that cannot
+        wait returns (KWStateWatcher::writeLatest reads both under it), so that such a save
+        never mixes the parameters of one state with the rest of another, and a restore handed
+        over on a host thread and one applied on the model thread never interleave their
+        values. In the lock order (KWMessageQueue::getDeliveryLock) it comes after the delivery
+        lock and before the toolkit's parameter listener locks; its holder only tries the
+        callback lock. */
+    std::mutex parameterRestoreLock;
+
 private:
-    /** The tree of a host chunk with every parameter in it: those it lacks at their defaults,
-        values that are no number replaced by the default. Invalid when newState is. Any thread. */
+    /** The tree of a host chunk with every parameter in it and a number for each: a parameter
+        it lacks, or whose value is missing or no number, at its default. Invalid when newState
+        is. Any thread. */
     juce::ValueTree completeStateTree (juce::ValueTree newState) const;
 
     /** Puts a completed tree in place of the state tree, keeping the undo history, and reloads
@@ -119,14 +129,17 @@ private:
         when the host handed it over), every parameter keeps its current value. Model thread. */
     void restoreNow (juce::ValueTree restored, bool parametersTaken);
 
-    /** Sets every parameter to its value in a completed tree. Any thread but the audio thread. */
+    /** Sets every parameter to its value in a completed tree. Any thread but the audio
+        thread; the caller holds parameterRestoreLock. */
     void takeParameters (const juce::ValueTree& restored);
 
-    /** Held while a restore sets the parameters, so that a restore handed over on a host
-        thread and one applied on the model thread never interleave their values. In the lock
-        order (KWMessageQueue::getDeliveryLock) it comes after the delivery lock and before the
-        toolkit's parameter listener locks; its holder only tries the callback lock. */
-    std::mutex parameterRestoreLock;
+    /** True for a child of the state tree that holds a parameter's value. */
+    bool isParameterChild (const juce::ValueTree& child) const;
+
+    /** Puts the properties and every child but the parameters' of a restored tree (of the
+        state tree's type) in place of the state tree's own, moving the children out of it.
+        Writes no parameter. Model thread, under parameterRestoreLock. */
+    void takeAllButParameters (juce::ValueTree& restored);
 
     /** Applies the restore a host thread handed over, if one waits. Model thread. */
     void applyPendingRestore();

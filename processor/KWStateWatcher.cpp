@@ -5,7 +5,9 @@
 #include "KWStateChunk.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 KWStateWatcher::KWStateWatcher (KWProcessor& processorToWatch)
     : processor (processorToWatch)
@@ -113,27 +115,27 @@ namespace
 /** Appends values to a fingerprint, each as one word. */
 struct FingerprintWriter
 {
-    void add (float value) noexcept
+    void add (float value)
     {
         std::uint32_t bits;
         static_assert (sizeof (bits) == sizeof (value), "a level is one word");
         std::memcpy (&bits, &value, sizeof (bits));
-        words[next++] = bits;
+        words.push_back (bits);
     }
 
-    void add (int value) noexcept { words[next++] = (std::uint32_t) value; }
+    void add (int value) { words.push_back ((std::uint32_t) value); }
 
-    std::uint32_t* words;
-    int next = 0;
+    std::vector<std::uint32_t>& words;
 };
 } // namespace
 
 bool KWStateWatcher::modelChangedSinceLastLook()
 {
     // The values KWState::writeModel saves, read straight from the model's atomics: a look
-    // costs a few hundred loads and a comparison, so the timer can look at every tick.
-    Fingerprint now;
-    FingerprintWriter out { now.data() };
+    // costs a few hundred loads and a comparison, so the timer can look at every tick. The
+    // storage is kept from look to look, so a look allocates nothing once it has run.
+    lookingAt.clear();
+    FingerprintWriter out { lookingAt };
     auto& manager = processor.manager;
 
     for (const auto* sequencer : { &processor.firstSequencer, &processor.secondSequencer })
@@ -180,12 +182,10 @@ bool KWStateWatcher::modelChangedSinceLastLook()
         out.add ((int) stored[*key]);
     }
 
-    jassert (out.next == numFingerprintWords);
-
-    if (now == seenModel)
+    if (lookingAt == seenModel)
         return false;
 
-    seenModel = now;
+    std::swap (seenModel, lookingAt);
     return true;
 }
 
@@ -320,10 +320,21 @@ void KWStateWatcher::setPublished (std::shared_ptr<const Published> p, bool repl
 std::uint64_t KWStateWatcher::writeLatest (juce::MemoryBlock& destination) const
 {
     std::shared_ptr<const Published> p;
+    std::vector<std::pair<juce::String, float>> values;
 
     {
-        const juce::SpinLock::ScopedLockType hold (publishedLock);
-        p = published;
+        // A restore on another thread sets the parameters and publishes its state under this
+        // lock: both are read here as one, never the parameters of one state with another.
+        const std::lock_guard<std::mutex> restoring (processor.parameterRestoreLock);
+
+        {
+            const juce::SpinLock::ScopedLockType hold (publishedLock);
+            p = published;
+        }
+
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values.emplace_back (ranged->paramID, processor.valueTreeState.getRawParameterValue (ranged->paramID)->load());
     }
 
     destination.reset();
@@ -338,11 +349,11 @@ std::uint64_t KWStateWatcher::writeLatest (juce::MemoryBlock& destination) const
     // has already set them (the host may have moved one since).
     for (auto child : state)
     {
-        if (! child.hasType (KWIdentifiers::parameterChild))
-            continue;
+        const auto id = child[KWIdentifiers::parameterId].toString();
 
-        if (auto* value = processor.valueTreeState.getRawParameterValue (child[KWIdentifiers::parameterId].toString()))
-            child.setProperty (KWIdentifiers::parameterValue, value->load(), nullptr);
+        for (const auto& [parameterID, value] : values)
+            if (parameterID == id)
+                child.setProperty (KWIdentifiers::parameterValue, value, nullptr);
     }
 
     if (auto xml = state.createXml())

@@ -5,10 +5,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class KWProcessor;
 
@@ -130,10 +130,9 @@ private:
 
     /** The model as a state saves it, one word per value: the levels, locks and densities of
         both sequences, the first sequence's length, range and pass settings, the input-mono
-        flag, the MIDI outputs, the MIDI-learn map and the editor's stored size. */
-    static constexpr int numFingerprintWords = 2 * KWSequencer::numSteps * 3 + 6 + 1 + 10
-                                             + numMidiLearnTargets + 1 + 4;
-    using Fingerprint = std::array<std::uint32_t, (size_t) numFingerprintWords>;
+        flag, the MIDI outputs, the MIDI-learn map and the editor's stored size. As long as
+        the values read: a look reuses its storage and never writes past it. */
+    using Fingerprint = std::vector<std::uint32_t>;
 
     void timerCallback() override;
 
@@ -159,8 +158,8 @@ private:
 
     KWProcessor& processor;
 
-    /** The model as last seen. */
-    Fingerprint seenModel {};
+    /** The model as last seen, and the look in progress. */
+    Fingerprint seenModel, lookingAt;
 
     /** Scopes open on the model thread, and whether one of them takes the model as seen. */
     int quietDepth = 0;

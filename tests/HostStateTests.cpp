@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace
@@ -550,6 +551,198 @@ TEST (HostNotification, AnEditThatAStaleSaveLacksIsReportedAgain)
 }
 
 //==============================================================================
+// The host's automation moves a parameter while the message thread applies a restore that had
+// to wait for it: the restore writes no parameter at all, so none is moved back and the wrapper
+// passes nothing on to the host as the user's edit.
+TEST (HostStateCalls, ARestoreAppliedWhileAutomationPlaysWritesNoParameter)
+{
+    // Parameter reports made on the message thread: the only thread that could move the
+    // automated parameter besides the automation.
+    struct MessageThreadReports : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                ++count;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::atomic<int> count { 0 };
+    };
+
+    const auto restored = distinctChunk (0.75f);
+    KWProcessor processor;
+    MessageThreadReports reports;
+    processor.addListener (&reports);
+    auto* mix = processor.valueTreeState.getParameter (ids::dryWetAtt);
+
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, restored); }));
+        ASSERT_TRUE (processor.stateWatcher.isRestorePending()) << "the restore did not wait";
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> sent { 0 };
+        std::atomic<float> lastSent { 0.0f };
+        std::thread automation ([&]
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                const auto value = (float) (i % 97) / 96.0f;
+                mix->setValueNotifyingHost (value);
+                lastSent = value;
+                ++sent;
+            }
+        });
+
+        const bool automating = testing_support::runMessageLoopUntil ([&] { return sent.load() > 0; });
+        const bool applied = applyWaitingRestore (processor);
+        stop = true;
+        automation.join();
+        ASSERT_TRUE (automating && applied);
+
+        EXPECT_EQ (reports.count.load(), 0);
+        EXPECT_EQ (mix->getValue(), lastSent.load());
+        EXPECT_EQ (processor.valueTreeState.getRawParameterValue (ids::dryWetAtt)->load(), lastSent.load());
+        EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.75f);
+        EXPECT_EQ (processor.firstSequencer.densitySteps[2]->getDensity(), 4);
+    }
+
+    // The model follows the parameter, and a save holds it.
+    ASSERT_TRUE (testing_support::runPendingMessages());
+    EXPECT_EQ (processor.volume->dryWet.load(), mix->getValue());
+    EXPECT_EQ ((float) parameterIn (save (processor), ids::dryWetAtt), mix->getValue());
+    processor.removeListener (&reports);
+}
+
+// After a restore, with an editor open, the undo history holds nothing that reaches the restored
+// pattern, wherever the restore was applied.
+TEST (HostStateCalls, AnUndoAfterARestoreLeavesTheRestoredPattern)
+{
+    const auto restored = distinctChunk (0.75f);
+    const auto modelIn = [] (const juce::MemoryBlock& chunk)
+    {
+        auto xml = KWStateChunk::read (chunk.getData(), (int) chunk.getSize());
+        auto* model = xml != nullptr ? xml->getChildByName (ids::gateNonAutoParent) : nullptr;
+        return model != nullptr ? model->toString() : juce::String();
+    };
+
+    for (const bool restoreWaits : { false, true })
+    {
+        SCOPED_TRACE (restoreWaits ? "a restore that waited" : "a restore on the message thread");
+        KWProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (800, 600);
+
+        processor.undoManager.beginNewTransaction();
+        processor.firstSequencer.steps[3]->setValue (0.25f);
+        processor.firstSequencer.commitStepEdit();
+        ASSERT_TRUE (processor.undoManager.canUndo());
+
+        if (restoreWaits)
+            ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, restored); }));
+        else
+            StateTestUtilities::loadChunk (processor, restored);
+
+        ASSERT_TRUE (applyWaitingRestore (processor));
+        EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.75f);
+
+        processor.manager.state.undo();
+        ASSERT_TRUE (testing_support::runPendingMessages());
+        EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.75f);
+        EXPECT_EQ (modelIn (save (processor)), modelIn (restored));
+    }
+}
+
+// A save that cannot wait, made while a restore that cannot wait sets its parameters, returns one
+// state or the other whole: never the restored parameters with the old pattern.
+TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
+{
+    // On the restore's first parameter, a second host thread saves; the restore goes on once
+    // that save has returned, or after ample time for it when it waits for the restore.
+    struct SaveDuringTheRestore : juce::AudioProcessorListener
+    {
+        explicit SaveDuringTheRestore (KWProcessor& p) : processor (p) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (started.exchange (true))
+                return;
+
+            saver = std::thread ([this]
+            {
+                processor.stateWatcher.writeLatest (saved);
+                done.signal();
+            });
+
+            done.wait (500);
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        KWProcessor& processor;
+        std::atomic<bool> started { false };
+        std::thread saver;
+        juce::WaitableEvent done;
+        juce::MemoryBlock saved;
+    };
+
+    const auto restored = distinctChunk (0.75f);
+    KWProcessor processor;
+    const auto before = save (processor);
+    SaveDuringTheRestore host (processor);
+    processor.addListener (&host);
+
+    ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, restored); }));
+    processor.removeListener (&host);
+    ASSERT_TRUE (host.started.load());
+    host.saver.join();
+
+    const auto text = chunkText (host.saved);
+    EXPECT_TRUE (text == chunkText (before) || text == chunkText (restored)) << text;
+}
+
+// A parameter entry without a value restores the parameter's default, however the restore is
+// applied.
+TEST (HostStateCalls, AParameterWithoutAValueRestoresItsDefault)
+{
+    const auto awayFromTheDefaults = [] (KWProcessor& p)
+    {
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+    };
+
+    KWProcessor source;
+    awayFromTheDefaults (source);
+    auto xml = KWStateChunk::read (save (source).getData(), (int) save (source).getSize());
+    ASSERT_NE (xml, nullptr);
+
+    for (auto* child : xml->getChildWithTagNameIterator (ids::parameterChild.toString()))
+        child->removeAttribute (ids::parameterValue.toString());
+
+    juce::MemoryBlock chunk;
+    KWStateChunk::write (*xml, chunk);
+
+    for (const bool restoreWaits : { false, true })
+    {
+        SCOPED_TRACE (restoreWaits ? "a restore that waited" : "a restore on the message thread");
+        KWProcessor processor;
+        awayFromTheDefaults (processor);
+
+        if (restoreWaits)
+            ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, chunk); }));
+        else
+            StateTestUtilities::loadChunk (processor, chunk);
+
+        ASSERT_TRUE (applyWaitingRestore (processor));
+
+        for (auto* parameter : processor.getParameters())
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64);
+    }
+}
+
+//==============================================================================
 // With the editor open, a parameter that saves the model, set off the message thread (host
 // automation, a restore's parameters), reaches the model through the editor's control as well as
 // through the parameter bridge: either way it is the parameter's change, never the user's, and
@@ -627,4 +820,56 @@ TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEd
     }));
     processor.stateWatcher.checkForChanges();
     EXPECT_EQ (host.count.load(), 0);
+}
+
+// Every value of the model that a state saves is looked at for the user's changes: a value the
+// look missed would change the project without the host hearing of it.
+TEST (HostNotification, EveryValueTheModelSavesIsLookedAt)
+{
+    KWProcessor processor;
+    processor.manager.state.saveState();
+    auto model = processor.valueTreeState.state.getChildWithName (ids::gateNonAutoParent);
+    const auto original = model.createCopy();
+    ASSERT_GT (model.getNumProperties(), 0);
+
+    // Puts value under key in the tree and reloads the model from it, as nobody's change; returns
+    // what the model then saves under key.
+    const auto loadIntoTheModel = [&] (const juce::Identifier& key, const juce::var& value)
+    {
+        {
+            const KWStateWatcher::QuietScope nobodys (processor.stateWatcher, false);
+            model.copyPropertiesFrom (original, nullptr);
+            model.setProperty (key, value, nullptr);
+            processor.manager.state.loadState (false);
+        }
+
+        juce::ValueTree written (ids::gateNonAutoParent);
+        processor.manager.state.writeModel (written);
+        return written[key];
+    };
+
+    int valuesTheModelHolds = 0;
+
+    for (int i = 0; i < original.getNumProperties(); ++i)
+    {
+        const auto key = original.getPropertyName (i);
+        const auto was = (double) original[key];
+
+        for (const double candidate : { was + 1.0, was - 1.0, 1.0 - was, 0.5, 2.0, 3.0 })
+        {
+            processor.stateWatcher.checkForChanges();
+            const auto generation = processor.stateWatcher.getGeneration();
+
+            if ((double) loadIntoTheModel (key, candidate) == was)
+                continue;
+
+            ++valuesTheModelHolds;
+            processor.stateWatcher.checkForChanges();
+            EXPECT_GT (processor.stateWatcher.getGeneration(), generation) << key.toString();
+            break;
+        }
+    }
+
+    // Both sequences' steps, the first's settings, the MIDI outputs and the learn map.
+    EXPECT_GT (valuesTheModelHolds, 2 * 64 * 3);
 }
