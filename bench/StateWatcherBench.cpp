@@ -2,8 +2,9 @@
 
 #include "KWProcessor.h"
 
-// Every instance looks for changes of its own state ten times a second on the message thread,
-// and a host thread that cannot reach the message thread saves from the published copy.
+// Every instance looks for changes of its own state four times a second (KWStateWatcher::tickMs)
+// on the message thread, and a host thread that cannot reach the message thread saves from the
+// published copy.
 
 namespace
 {
