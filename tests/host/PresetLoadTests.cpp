@@ -4,12 +4,11 @@
 // and never answers again. The host must hear of them once the call has returned, and read them
 // itself inside its load meanwhile.
 
-#include "HostedMorvane.h"
-#include "Vst3Module.h"
 #include "Vst3TestHost.h"
 
 #include <public.sdk/source/common/memorystream.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -206,20 +205,7 @@ void expectLoadedWithoutHanging (LockingHost& host, const LockingHost::Load& loa
 }
 } // namespace
 
-class PresetLoad : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        module = std::make_unique<Vst3Module>();
-        ASSERT_EQ (module->error, "");
-        factory = module->factory;
-    }
-
-    std::unique_ptr<Vst3Module> module;
-    IPluginFactory* factory = nullptr;
-    HostApplication host;
-};
+class PresetLoad : public Vst3Host {};
 
 TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterIt)
 {

@@ -5,8 +5,6 @@
 // The host here speaks the VST3 interfaces itself, as a DAW does, so that the run loop the
 // views share is one whose registrations the test can see.
 
-#include "HostedMorvane.h"
-#include "Vst3Module.h"
 #include "Vst3TestHost.h"
 
 #include <memory>
@@ -16,8 +14,8 @@
 
 using namespace Steinberg;
 
-/** Opens the bundle's library by hand, as a DAW does. */
-class SharedRunLoopHost : public ::testing::Test
+/** A host whose editors share one run loop. */
+class SharedRunLoopHost : public Vst3Host
 {
 protected:
     void SetUp() override
@@ -25,14 +23,9 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no X display";
 
-        module = std::make_unique<Vst3Module>();
-        ASSERT_EQ (module->error, "");
-        factory = module->factory;
+        Vst3Host::SetUp();
     }
 
-    std::unique_ptr<Vst3Module> module;
-    IPluginFactory* factory = nullptr;
-    HostApplication host;
     SharedRunLoop loop;
 };
 

@@ -43,6 +43,14 @@ tresult PLUGIN_API HostApplication::createInstance (TUID, TUID, void** obj)
 }
 
 //==============================================================================
+void Vst3Host::SetUp()
+{
+    module = std::make_unique<Vst3Module>();
+    ASSERT_EQ (module->error, "");
+    factory = module->factory;
+}
+
+//==============================================================================
 Instance::Instance (IPluginFactory& factory, HostApplication& host)
 {
     for (int32 i = 0; i < factory.countClasses(); ++i)

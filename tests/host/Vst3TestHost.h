@@ -4,7 +4,10 @@
 // the host application, one plug-in instance as a DAW keeps it, and on Linux the frame with its
 // run loop and a host window with a view embedded in it.
 
+#include "Vst3Module.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -14,6 +17,7 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 /** The host application the plug-in is told of; it creates nothing. */
@@ -45,13 +49,25 @@ struct Instance
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
 };
 
+/** Opens the bundle's library by hand before each test, as a DAW does; the instances it
+    creates from `factory` are told of `host`. */
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<Vst3Module> module;
+    Steinberg::IPluginFactory* factory = nullptr;
+    HostApplication host;
+};
+
 #if JUCE_LINUX || JUCE_BSD
 
 /** The host's side of a view: its frame, which is also the one run loop every view gets (as
     Ardour passes one). Only the test's thread runs it, as a host's UI thread would; the plug-in
     then takes that thread for its message thread. */
-class SharedRunLoop : public Steinberg::IPlugFrame,
-                      public Steinberg::Linux::IRunLoop
+class SharedRunLoop final : public Steinberg::IPlugFrame,
+                            public Steinberg::Linux::IRunLoop
 {
 public:
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
