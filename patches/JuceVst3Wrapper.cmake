@@ -1,7 +1,9 @@
-# The VST3 wrapper of the installed JUCE has two faults that a host's user meets: it trusts the
+# The VST3 wrapper of the installed JUCE has three faults that a host's user meets: it trusts the
 # size in the private-data trailer of a component state, so a damaged project crashes the host
-# (juce-vst3-state-trailer.patch), and closing one editor leaves every other open editor of the
-# process without the host's run loop (juce-vst3-run-loops.patch). The plug-in compiles a
+# (juce-vst3-state-trailer.patch), closing one editor leaves every other open editor of the
+# process without the host's run loop (juce-vst3-run-loops.patch), and it tells the host of the
+# values a component state brought from inside setComponentState, which hangs Ardour 7.3 as it
+# loads one of its presets (juce-vst3-component-state-notice.patch). The plug-in compiles a
 # patched copy of the wrapper, made here in the build folder from the installed file; JUCE
 # itself stays untouched. Each patch says when to drop it; once none is left, remove this file
 # and its include in CMakeLists.txt. A patch that no longer applies stops the configure.
@@ -24,7 +26,8 @@ get_filename_component(_morvane_client_dir "${_morvane_wrapper_entry}" DIRECTORY
 set(_morvane_wrapper_original "${_morvane_client_dir}/VST3/juce_VST3_Wrapper.cpp")
 set(_morvane_wrapper_patches
     "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-state-trailer.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-run-loops.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-run-loops.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-component-state-notice.patch")
 set(_morvane_wrapper_patched "${CMAKE_BINARY_DIR}/juce-patched/VST3/juce_VST3_Wrapper.cpp")
 set(_morvane_wrapper_draft "${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.draft")
 

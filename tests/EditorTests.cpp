@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "HostNotifications.h"
 #include "KWEditor.h"
 #include "KWProcessor.h"
 #include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
 #include "TextFitSupport.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -139,8 +144,80 @@ TEST (Editor, CollapseTogglesBetweenTheTwoSizes)
         processor.manager.setCollapseState();
         ASSERT_TRUE (slidesFinished (*editor));
         EXPECT_EQ (editor->getLocalBounds(), to);
-        // The size the next editor opens at: a state that held none stores the default as none.
-        EXPECT_EQ ((int) sizeTree (processor).getProperty (ids::windowsWidth, 1024), to.getWidth());
+        // The size the next editor opens at, once it has held: a state that held none stores
+        // the default as none.
+        EXPECT_TRUE (testing_support::runMessageLoopUntil ([&]
+        {
+            return (int) sizeTree (processor).getProperty (ids::windowsWidth, 1024) == to.getWidth();
+        }));
+    }
+}
+
+// A host may take a collapse and put back the size its window keeps at its next turn: Ardour
+// 7.3 never shrinks a plug-in's window below the size it opened at. Only the size the editor
+// ends up with is stored, and the host hears of nothing; a collapse it keeps is stored and
+// reported.
+TEST (Editor, ACollapseTheHostPutsBackIsNeitherStoredNorReported)
+{
+    /** Answers every shrink at its next turn with the size the editor opened at; the state
+        watcher happens to look just before. */
+    struct RefusingHost : juce::ComponentListener
+    {
+        explicit RefusingHost (KWEditor& e) : editor (&e) { editor->addComponentListener (this); }
+        ~RefusingHost() override { if (editor != nullptr) editor->removeComponentListener (this); }
+
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (! wasResized || c.getWidth() >= 1024 || std::exchange (*answerPending, true))
+                return;
+
+            juce::MessageManager::callAsync ([pending = answerPending, e = editor]
+            {
+                *pending = false;
+
+                if (e != nullptr)
+                {
+                    e->processor.stateWatcher.checkForChanges();
+                    e->setSize (1024, 768);
+                }
+            });
+        }
+
+        juce::Component::SafePointer<KWEditor> editor;
+        std::shared_ptr<bool> answerPending = std::make_shared<bool> (false);
+    };
+
+    for (const bool hostRefuses : { true, false })
+    {
+        SCOPED_TRACE (hostRefuses ? "the host puts its size back" : "the host keeps the collapse");
+        KWProcessor processor;
+        auto editor = openEditor (processor);
+        HostNotifications host (processor);
+        processor.stateWatcher.checkForChanges();
+        const auto toldBefore = host.count.load();
+        std::optional<RefusingHost> refusing;
+
+        if (hostRefuses)
+            refusing.emplace (*editor);
+
+        processor.manager.setCollapseState();
+        ASSERT_TRUE (slidesFinished (*editor));
+
+        if (hostRefuses)
+        {
+            ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return ! *refusing->answerPending; }));
+            EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1024, 768));
+            EXPECT_FALSE (sizeTree (processor).isValid());
+        }
+        else
+        {
+            ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return sizeTree (processor).isValid(); }));
+            EXPECT_EQ ((int) sizeTree (processor)[ids::windowsWidth], 820);
+            EXPECT_EQ ((int) sizeTree (processor)[ids::windowsHeight], 615);
+        }
+
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), toldBefore + (hostRefuses ? 0 : 1));
     }
 }
 

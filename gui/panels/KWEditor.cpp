@@ -157,6 +157,12 @@ void KWEditor::handleAsyncUpdate()
 KWEditor::~KWEditor()
 {
     cancelPendingUpdate();
+
+    // A collapse that has not held long enough yet is where the editor stands as it closes.
+    if (isTimerRunning())
+        storeSize();
+
+    stopTimer();
     animator().removeChangeListener (this);
     removeComponentListener (this);
     manager.removeListener (this);
@@ -337,11 +343,33 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
     if (! finishingCollapse)
         manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 
-    // A size the user or the host chose; the expand's own steps, and whatever a window makes of
-    // them as they come, run inside the animation.
-    if (! animator().isAnimating (this))
-        expandedByButton = false;
+    // The collapse's and the expand's own steps, and whatever a window makes of them as they
+    // come, run inside the animation. Such a size is the host's to refuse, and some hosts refuse
+    // it only after taking it: Ardour 7.3 lets the view shrink, then puts back the size its
+    // window keeps, which never goes below the size the view opened at. It is stored once it
+    // has held; a size the user or the host chose is stored at once.
+    if (animator().isAnimating (this))
+    {
+        startTimer (ownSizeSettleMs);
+        return;
+    }
 
+    expandedByButton = false;
+    stopTimer();
+    storeSize();
+}
+
+void KWEditor::timerCallback()
+{
+    if (animator().isAnimating (this))
+        return;
+
+    stopTimer();
+    storeSize();
+}
+
+void KWEditor::storeSize()
+{
     // Hosts pass a view through sizes it could never open at (a new one at 1 x 1, say) before
     // it settles: only a size within the limits is one to open at next time.
     if (getWidth() < minWidth || getHeight() < minHeight || getWidth() > maxWidth || getHeight() > maxHeight)

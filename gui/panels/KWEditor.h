@@ -35,7 +35,8 @@ class KWEditor : public juce::AudioProcessorEditor,
                  public KWManager::Listener,
                  public juce::ComponentListener,
                  private juce::ChangeListener,
-                 private juce::AsyncUpdater
+                 private juce::AsyncUpdater,
+                 private juce::Timer
 {
 public:
     explicit KWEditor (KWProcessor&);
@@ -65,6 +66,10 @@ public:
 
     /** The sizes a user can give the window. */
     static constexpr int minWidth = 256, minHeight = 144, maxWidth = 4096, maxHeight = 2304;
+
+    /** How long a size the editor gave itself (a collapse or an expand) must hold before it is
+        stored: the time a host has to put back the size its window keeps. */
+    static constexpr int ownSizeSettleMs = 250;
 
     /** Fills r as a pill fading from 0xff1b1c1f at the top to a fifth of its opacity at the bottom. */
     static void drawFadedPill (juce::Graphics&, juce::Rectangle<int> r);
@@ -129,6 +134,12 @@ private:
 
     /** Attaches the controls once the message thread runs, when the editor was built elsewhere. */
     void handleAsyncUpdate() override;
+
+    /** Stores the size a collapse or an expand ended at, once it has held. */
+    void timerCallback() override;
+
+    /** Keeps the editor's size in the state tree for the next editor to open at. */
+    void storeSize();
 
     /** Tells the control's listeners its current value again. */
     static void announceValue (juce::Slider&);
