@@ -55,6 +55,17 @@ void onWorkerThread (Fn&& fn)
     worker.join();
 }
 
+/** A list of the model's kind, through a message queue, with one recording listener "a". */
+struct QueuedList
+{
+    QueuedList() { list.add (&a); }
+
+    KWMessageQueue queue;
+    KWListenerList<Observer> list { &queue };
+    Log log;
+    Recorder a { "a", log };
+};
+
 // Both flavours: lists of the model (through a message queue) and widget lists (no queue).
 class ListenerListTest : public ::testing::TestWithParam<bool>
 {
@@ -194,11 +205,8 @@ TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadDoesNotWaitForAnotherThre
 {
     // A walk at once may run under the toolkit's parameter lock, which a host's audio thread
     // takes after the callback lock: waiting here could close a cycle. It goes to the queue.
-    KWMessageQueue queue;
-    KWListenerList<Observer> list (&queue);
-    Log log;
-    Recorder a ("a", log);
-    list.add (&a);
+    QueuedList q;
+    auto& [queue, list, log, a] = q;
 
     juce::WaitableEvent locked, release;
     std::thread holder ([&]
@@ -248,11 +256,8 @@ TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadComesAfterOnesStillPosted
     for (const auto& [name, postFirstWalk] : firstWalks)
     {
         SCOPED_TRACE (name);
-        KWMessageQueue queue;
-        KWListenerList<Observer> list (&queue);
-        Log log;
-        Recorder a ("a", log);
-        list.add (&a);
+        QueuedList q;
+        auto& [queue, list, log, a] = q;
 
         postFirstWalk (queue, list);
         list.call ([] (Observer& o) { o.changed (2); });
@@ -270,11 +275,8 @@ TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadComesAfterOnesStillPosted
 // message thread has not delivered for a long while): it runs at once rather than never.
 TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadThatFindsTheQueueFullStillRuns)
 {
-    KWMessageQueue queue;
-    KWListenerList<Observer> list (&queue);
-    Log log;
-    Recorder a ("a", log);
-    list.add (&a);
+    QueuedList q;
+    auto& [queue, list, log, a] = q;
 
     onWorkerThread ([&]
     {
