@@ -258,8 +258,13 @@ TEST_F (EditorOnScreen, NoClickThatOpensOrClosesAnOverlayOrLandsWhileOneSlidesEd
         manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
     }
 
-    // Once every slide has ended the steps take clicks again.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding() && ! editor->maskButton.isVisible(); }));
+    // Once every slide has ended, and with it the double click, the steps take clicks again.
+    const auto lastPress = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        return ! sliding() && ! editor->maskButton.isVisible()
+            && juce::Time::currentTimeMillis() >= lastPress + juce::MouseEvent::getDoubleClickTimeout();
+    }));
     const auto before = pattern (manager);
     gesture ({ onStep, higher });
     EXPECT_FALSE (pattern (manager) == before);
