@@ -303,13 +303,26 @@ void KWStandaloneFilterWindow::keepWithinWorkArea()
     const ScopedValueSetter<bool> keeping (keepingWithinWorkArea, true);
     const auto area = display->userArea;
 
-    // The title bar, the mute bar and the borders around the editor.
-    const auto around = [&] { return Point<int> (getWidth() - editor->getWidth(), getHeight() - editor->getHeight()); };
+    // The title bar and the borders around the content, and the mute bar above the editor. Not
+    // the window's size less the editor's: a window manager's resize (one larger than the
+    // screen, say) reaches the window, and moved(), before the content has followed it.
+    const auto border = getContentComponentBorder();
+    const auto around = [&]
+    {
+        return Point<int> (border.getLeftAndRight() + content->getWidth() - editor->getWidth(),
+                           border.getTopAndBottom() + content->getHeight() - editor->getHeight());
+    };
+
+    // The smallest editor the limits allow in its shape: no room, however small, makes it smaller.
+    const auto ratio = editorLimits->getFixedAspectRatio();
+    const auto smallest = ratio > 0.0 ? Point<int> (jmax (editorLimits->getMinimumWidth(), roundToInt (editorLimits->getMinimumHeight() * ratio)),
+                                                    jmax (editorLimits->getMinimumHeight(), roundToInt (editorLimits->getMinimumWidth() / ratio)))
+                                      : Point<int> (editorLimits->getMinimumWidth(), editorLimits->getMinimumHeight());
 
     const auto limitEditorTo = [&] (Point<int> room)
     {
-        editorLimits->setMaximumSize (jlimit (editorLimits->getMinimumWidth(), editorMaximum.x, room.x),
-                                      jlimit (editorLimits->getMinimumHeight(), editorMaximum.y, room.y));
+        editorLimits->setMaximumSize (jlimit (smallest.x, editorMaximum.x, room.x),
+                                      jlimit (smallest.y, editorMaximum.y, room.y));
     };
 
     // Made smaller only when larger than the whole area: the window moves before it shrinks.

@@ -550,11 +550,16 @@ TEST (Editor, PanelsKeptAsImagesShowALayoutChangedWhileTheEditorIsOffScreen)
     }
 }
 
-TEST (Editor, TempoOverlayClampsWhatIsTyped)
+TEST (Editor, TempoOverlayClampsATypedNumberAndLeavesTheTempoForTextWithoutOne)
 {
+    constexpr double before = 133.0;
+    constexpr double unchanged = -1.0;
+
     const std::pair<const char*, double> cases[] = {
-        { "140", 140.0 }, { "  97.5bpm", 97.5 }, { "fast", 10.0 }, { "", 10.0 }, { "0", 10.0 },
-        { "-120", 10.0 }, { "5", 10.0 }, { "1e9", 900.0 }, { "nan", 10.0 }, { "inf", 900.0 },
+        { "140", 140.0 }, { "  97.5bpm", 97.5 }, { "0", 10.0 }, { "-120", 10.0 }, { "5", 10.0 },
+        { "1e9", 900.0 }, { "inf", 900.0 },
+        { "abc", unchanged }, { "", unchanged }, { "x1", unchanged }, { "  ", unchanged }, { "-", unchanged },
+        { ".", unchanged }, { "nan", unchanged },
     };
 
     KWProcessor processor;
@@ -562,13 +567,14 @@ TEST (Editor, TempoOverlayClampsWhatIsTyped)
 
     for (const auto& [text, expected] : cases)
     {
+        processor.playhead.setTempo (before);
         processor.manager.setCurrenExtraPanel (KWExtraPanel::tempoPanel);
-        EXPECT_EQ (editor->tempoPanel.tempoEditor.getText(), juce::String ((int) processor.playhead.bpm.load()));
+        EXPECT_EQ (editor->tempoPanel.tempoEditor.getText(), "133");
 
         editor->tempoPanel.tempoEditor.setText (text);
         editor->tempoPanel.setButton.onClick();
-        EXPECT_EQ (processor.playhead.bpm.load(), expected) << text;
-        EXPECT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+        EXPECT_EQ (processor.playhead.bpm.load(), expected == unchanged ? before : expected) << text;
+        EXPECT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::noPanel) << text;
     }
 
     ASSERT_TRUE (slidesFinished (*editor));

@@ -88,6 +88,13 @@ KWEditor::KWEditor (KWProcessor& p)
 
     infoPanel.transparentButton->onClick = [this] { manager.setCurrenExtraPanel (KWExtraPanel::noPanel); };
     animator().addChangeListener (this);
+    maskButton.onHoldEnded = [this] { updateMask(); };
+
+    // The second click of a double click that closed an overlay comes after the slide when the
+    // user clicks at a normal speed, and the mask may have let it through by the time it is
+    // handled: the grids ask the mask themselves.
+    for (auto* grid : { &sequencerPanel.firstGrid, &sequencerPanel.secondGrid })
+        grid->ignoresPress = [this] (const juce::MouseEvent& press) { return maskButton.continuesClosingClick (press); };
 
     for (auto* c : slidingOverlays())
         addAndMakeVisible (c);
@@ -544,7 +551,9 @@ bool KWEditor::isAnyOverlaySliding()
 
 void KWEditor::updateMask()
 {
-    maskButton.setVisible (slidesOverMask (manager.currentExtraPanel.load()) || isAnyOverlaySliding());
+    const bool overlay = slidesOverMask (manager.currentExtraPanel.load()) || isAnyOverlaySliding();
+    maskButton.setTakesEveryClick (overlay);
+    maskButton.setVisible (overlay || maskButton.isHoldingClosingClick());
 }
 
 void KWEditor::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -564,6 +573,11 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
 
     if (manager.currentExtraPanel.load() != p)
         return;
+
+    // The overlay shown until now has closed: if a click closed it, the further clicks of that
+    // click must not reach the controls it covered.
+    if (std::exchange (shownPanel, p) != KWExtraPanel::noPanel)
+        maskButton.overlayClosed();
 
     cancelOwnOverlayAnimations();
 

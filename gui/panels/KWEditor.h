@@ -114,8 +114,12 @@ private:
     /** Whether one of this editor's overlays is sliding in or out. */
     bool isAnyOverlaySliding();
 
-    /** Shows the mask while an overlay that slides is open or any overlay still slides. */
+    /** Shows the mask while an overlay that slides is open or any overlay still slides, and
+        while it holds the rest of a click that closed an overlay. */
     void updateMask();
+
+    /** The overlay last shown: the mask learns when one closes. */
+    KWExtraPanel shownPanel = KWExtraPanel::noPanel;
 
     /** Hides the mask once the last slide has ended (the animator tells of every start and end). */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

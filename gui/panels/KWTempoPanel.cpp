@@ -29,20 +29,24 @@ KWTempoPanel::~KWTempoPanel()
     setButton.setLookAndFeel (nullptr);
 }
 
-double KWTempoPanel::tempoFromText (const juce::String& text)
+std::optional<double> KWTempoPanel::tempoFromText (const juce::String& text)
 {
-    const auto typed = text.getDoubleValue();
+    // Reading stops where the number ends; text that holds none leaves the reader where it began.
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    auto end = start;
+    const auto typed = juce::CharacterFunctions::readDoubleValue (end);
 
-    // Text without a number reads as 0 and, like every tempo out of range, is clamped.
-    if (std::isnan (typed))
-        return minimumTempo;
+    if (end == start || std::isnan (typed))
+        return std::nullopt;
 
     return juce::jlimit (minimumTempo, maximumTempo, typed);
 }
 
 void KWTempoPanel::applyTempo()
 {
-    manager.playhead->setTempo (tempoFromText (tempoEditor.getText()));
+    if (const auto tempo = tempoFromText (tempoEditor.getText()))
+        manager.playhead->setTempo (*tempo);
+
     manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
 }
 

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class KWManager;
 
 /** The small overlay under the header in which the user of the standalone program types a
@@ -20,13 +22,13 @@ public:
     /** Gives the tempo field the keyboard focus back when the overlay has slid into place. */
     void visibilityChanged() override;
 
-    /** The lowest and highest tempo the play head is given; an entry outside is clamped. */
+    /** The lowest and highest tempo the play head is given; a number outside is clamped. */
     static constexpr double minimumTempo = 10.0;
     static constexpr double maximumTempo = 900.0;
 
-    /** Reads a typed tempo: text without a number, zero, negative or absurd tempos never
-        reach the play head, which divides by the tempo. */
-    static double tempoFromText (const juce::String& text);
+    /** Reads a typed tempo: zero, negative or absurd tempos never reach the play head, which
+        divides by the tempo; text that holds no number is no tempo at all. */
+    static std::optional<double> tempoFromText (const juce::String& text);
 
 private:
     KWManager& manager;

@@ -7,6 +7,7 @@
 #include "SliderStep.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -95,6 +96,11 @@ void KWSequencerSliders::resized()
 
 void KWSequencerSliders::mouseDown (const juce::MouseEvent& e)
 {
+    ignoringGesture = ignoresPress != nullptr && ignoresPress (e);
+
+    if (ignoringGesture)
+        return;
+
     for (auto& s : *steps)
     {
         if (! s->pressed)
@@ -117,13 +123,14 @@ void KWSequencerSliders::mouseDown (const juce::MouseEvent& e)
 
 void KWSequencerSliders::mouseDrag (const juce::MouseEvent& e)
 {
-    editAt (e.getEventRelativeTo (this).position);
+    if (! ignoringGesture)
+        editAt (e.getEventRelativeTo (this).position);
 }
 
 void KWSequencerSliders::mouseUp (const juce::MouseEvent&)
 {
-    auto* sequencer = second ? manager->secondSequencer : manager->firstSequencer;
-    sequencer->commitStepEdit();
+    if (! std::exchange (ignoringGesture, false))
+        (second ? manager->secondSequencer : manager->firstSequencer)->commitStepEdit();
 
     for (auto& s : *steps)
         s->pressed = false;

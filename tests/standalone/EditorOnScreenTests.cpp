@@ -57,14 +57,19 @@ struct EditorOnScreen : ::testing::Test
     }
 
     /** The mouse moved to the first point, pressed there, dragged through the others and
-        released at the last, as the window hands the events on; nothing else runs meanwhile. */
-    void gesture (std::initializer_list<juce::Point<int>> path)
+        released at the last, as the window hands the events on; nothing else runs meanwhile.
+        The press happens at the given time of the toolkit's clock (by default now), the events
+        after it a millisecond apart: how far apart two presses are for the toolkit, and so
+        whether they make a double click, is told by these times. */
+    void gesture (std::initializer_list<juce::Point<int>> path, juce::int64 pressTime = juce::Time::currentTimeMillis())
     {
         const auto source = juce::MouseInputSource::InputSourceType::mouse;
         const auto left = juce::ModifierKeys::leftButtonModifier;
+        auto eventTime = pressTime;
         const auto send = [&] (juce::Point<int> where, juce::ModifierKeys mods)
         {
-            peer().handleMouseEvent (source, where.toFloat(), mods, juce::MouseInputSource::defaultPressure, 0.0f, ++eventTime);
+            peer().handleMouseEvent (source, where.toFloat(), mods, juce::MouseInputSource::defaultPressure, 0.0f, eventTime);
+            eventTime += mods.isAnyMouseButtonDown() ? 1 : 0;
         };
 
         send (*path.begin(), {});
@@ -118,7 +123,15 @@ struct EditorOnScreen : ::testing::Test
         return false;
     }
 
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
+    /** The middle of a step of the first sequence's grid, at a height given as a fraction of
+        the grid's, in the window. */
+    juce::Point<int> stepPoint (int step, float height)
+    {
+        auto& grid = editor->sequencerPanel.firstGrid;
+        const auto& s = *grid.getChildComponent (step);
+        return editor->getLocalPoint (&grid, juce::Point<int> (s.getBounds().getCentreX(), (int) ((float) grid.getHeight() * height)));
+    }
+
     TempoTakesClicks tempoTakesClicks;
     KWProcessor processor;
     KWManager& manager = processor.manager;
@@ -200,12 +213,6 @@ TEST_F (EditorOnScreen, NoClickThatOpensOrClosesAnOverlayOrLandsWhileOneSlidesEd
 {
     // Low in the third step of the first sequence, left of where the presets and settings
     // overlays lie: a press there draws that step's level down, or switches it.
-    auto& grid = editor->sequencerPanel.firstGrid;
-    const auto stepPoint = [&] (int step, float height)
-    {
-        const auto& s = *grid.getChildComponent (step);
-        return editor->getLocalPoint (&grid, juce::Point<int> (s.getBounds().getCentreX(), (int) ((float) grid.getHeight() * height)));
-    };
     const auto onStep = stepPoint (2, 0.9f);
     const auto higher = stepPoint (4, 0.2f);
 
@@ -251,9 +258,76 @@ TEST_F (EditorOnScreen, NoClickThatOpensOrClosesAnOverlayOrLandsWhileOneSlidesEd
         manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
     }
 
-    // Once every slide has ended the steps take clicks again.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding() && ! editor->maskButton.isVisible(); }));
+    // Once every slide has ended, and with it the double click, the steps take clicks again.
+    const auto lastPress = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds();
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        return ! sliding() && ! editor->maskButton.isVisible()
+            && juce::Time::currentTimeMillis() >= lastPress + juce::MouseEvent::getDoubleClickTimeout();
+    }));
     const auto before = pattern (manager);
     gesture ({ onStep, higher });
+    EXPECT_FALSE (pattern (manager) == before);
+}
+
+TEST_F (EditorOnScreen, NoFurtherClickOfADoubleClickThatClosedAnOverlayEditsTheSteps)
+{
+    // Where a press draws the third step's level down or switches it, left of the presets and
+    // settings overlays; and a point higher up in another step, for a drag.
+    const auto onStep = stepPoint (2, 0.9f);
+    const auto higher = stepPoint (4, 0.2f);
+    const auto doubleClickTime = juce::MouseEvent::getDoubleClickTimeout();
+
+    // How many clicks the toolkit counted at the last press.
+    struct ClickCounter : juce::MouseListener
+    {
+        ClickCounter() { juce::Desktop::getInstance().addGlobalMouseListener (this); }
+        ~ClickCounter() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+        void mouseDown (const juce::MouseEvent& e) override { clicks = e.getNumberOfClicks(); }
+        int clicks = 0;
+    } counter;
+
+    const std::pair<const char*, KWExtraPanel> overlays[] = {
+        { "a click on the about overlay", KWExtraPanel::infoPanel },
+        { "a click beside the presets overlay", KWExtraPanel::presetsPanel },
+        { "a click beside the settings overlay", KWExtraPanel::settingsPanel },
+        { "a click beside the tempo overlay", KWExtraPanel::tempoPanel },
+    };
+
+    for (const int gap : { 200, 350 })
+    {
+        for (const auto& [what, overlay] : overlays)
+        {
+            SCOPED_TRACE (juce::String (what) + ", the second click " + juce::String (gap) + " ms after the first");
+            manager.setCurrenExtraPanel (overlay);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+            processor.undoManager.clearUndoHistory();
+            const auto before = pattern (manager);
+
+            // The first click closes the overlay, which has slid away by the second: a double
+            // click for the toolkit, whose second press lands on the grid and drags across it.
+            const auto first = juce::Time::currentTimeMillis();
+            gesture ({ onStep }, first);
+            ASSERT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding() && juce::Time::currentTimeMillis() >= first + gap; }));
+
+            gesture ({ onStep, higher }, first + gap);
+            EXPECT_GE (counter.clicks, 2) << "no double click for the toolkit";
+
+            EXPECT_TRUE (pattern (manager) == before) << "a step changed";
+            EXPECT_FALSE (processor.undoManager.canUndo()) << "an edit was recorded";
+
+            // The double-click time passes before the next one.
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+            {
+                return ! editor->maskButton.isVisible() && juce::Time::currentTimeMillis() >= first + gap + doubleClickTime;
+            }));
+        }
+    }
+
+    // A new click edits as usual.
+    const auto before = pattern (manager);
+    gesture ({ onStep, higher });
+    EXPECT_EQ (counter.clicks, 1);
     EXPECT_FALSE (pattern (manager) == before);
 }

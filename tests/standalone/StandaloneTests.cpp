@@ -444,6 +444,73 @@ TEST (StandaloneWindow, KeepsWithinTheWorkAreaOfItsDisplay)
     EXPECT_TRUE (within()) << "expanded";
 }
 
+TEST (StandaloneWindow, ARequestLargerThanTheScreenGivesTheLargestSizeThatFits)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+    auto& editor = editorIn (window);
+    const auto area = workAreaOf (window);
+
+    auto& x = *juce::X11Symbols::getInstance();
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const auto handle = (::Window) window.getPeer()->getNativeHandle();
+
+    // A request before the window is on screen is overtaken by the toolkit's own placing.
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XWindowAttributes attributes {};
+        return x.xGetWindowAttributes (display, handle, &attributes) != 0 && attributes.map_state == IsViewable;
+    }));
+
+    // The title bar, the mute bar and the borders; the editor of the editor's shape that fills
+    // what they leave of the work area.
+    const auto around = juce::Point<int> (window.getWidth() - editor.getWidth(), window.getHeight() - editor.getHeight());
+    const auto room = juce::Point<int> (area.getWidth(), area.getHeight()) - around;
+    const auto widest = juce::jmin (room.x, room.y * 4 / 3);
+
+    // As `xdotool windowsize` asks, and as a window manager does when the window goes to a
+    // smaller monitor: larger than the whole screen, in place or moved to the screen's corner.
+    const struct { const char* what; bool moves; } requests[] = { { "resized", false }, { "moved and resized", true } };
+
+    // The window where the server has it, and every answer of the server handled: an answer
+    // handled late would take the window back to where it stood before. Asking for the window's
+    // place first brings in every answer to what the toolkit asked of the server until then.
+    const auto settled = [&]
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        return juce::XWindowSystem::getInstance()->getWindowBounds (handle, 0) == window.getBounds()
+            && x.xEventsQueued (display, QueuedAlready) == 0;
+    };
+
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE (request.what);
+        editor.setSize (820, 615);
+        window.setTopLeftPosition (area.getPosition() + juce::Point<int> (100, 80));
+        ASSERT_TRUE (runMessageLoopUntil (settled));
+
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+            if (request.moves)
+                x.xMoveResizeWindow (display, handle, area.getX(), area.getY(), 3000, 2000);
+            else
+                x.xResizeWindow (display, handle, 3000, 2000);
+
+            x.xSync (display, False);
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil (settled));
+        EXPECT_TRUE (area.contains (window.getBounds())) << window.getBounds().toString();
+        EXPECT_LE (std::abs (editor.getWidth() - widest), 2)
+            << "the editor is " << editor.getWidth() << " x " << editor.getHeight() << " where one " << widest << " wide fits";
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 4.0 / 3.0, 0.01);
+    }
+}
+
 TEST (StandaloneWindow, PaintsWhatTheServerExposedWhileTheToolkitWaitedForAnAnswer)
 {
     SettingsFile file;
