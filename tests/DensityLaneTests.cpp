@@ -32,7 +32,7 @@ struct DensityLaneFixture : ::testing::Test
         processor.manager.volume->setStereoMode (false);
         first.setLinkSequenceActive (false);
         second.setLinkSequenceActive (false);
-        testing_support::runMessageLoop (20);
+        EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
 
         firstLane.setSize (640, 40);
         secondLane.setSize (640, 40);
@@ -100,13 +100,13 @@ struct DensityLaneFixture : ::testing::Test
 TEST_F (DensityLaneFixture, DragAdvancesEachCrossedStepExactlyOnce)
 {
     dragAcross (firstLane, first, { centreOf (3), 36.0f, 38.0f, centreOf (4), centreOf (5), 57.0f, centreOf (6), 68.0f, 69.0f });
-    testing_support::runMessageLoop (20);   // the cycle notifies the sliders' listeners asynchronously
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));   // the cycle notifies the sliders' listeners asynchronously
 
     EXPECT_EQ (densities (first, 2, 7), (std::vector<int> { 1, 2, 2, 2, 2, 1 }));
     expectSplitsFollowDensities (first);
 
     dragAcross (firstLane, first, { centreOf (6), centreOf (5), centreOf (4), centreOf (3) });
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
     EXPECT_EQ (densities (first, 2, 7), (std::vector<int> { 1, 3, 3, 3, 3, 1 }));
     expectSplitsFollowDensities (first);
 
@@ -127,7 +127,7 @@ TEST_F (DensityLaneFixture, ClickCyclesOnlyEnabledStepsAndUpdatesTheSplit)
     first.densitySteps[9]->setDensity (4);
     first.steps[9]->setDensity (4);
     click (firstLane, first, 9);
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
     EXPECT_EQ (first.densitySteps[9]->getDensity(), 1);
     EXPECT_EQ (first.steps[9]->split.load(), 0);
 
@@ -139,7 +139,7 @@ TEST_F (DensityLaneFixture, ClickCyclesOnlyEnabledStepsAndUpdatesTheSplit)
     first.densitySteps[12]->setDisabled (true);
     click (firstLane, first, 12);
     dragAcross (firstLane, first, { centreOf (11), centreOf (12), centreOf (13) });
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
     EXPECT_EQ (densities (first, 11, 13), (std::vector<int> { 2, 1, 2 })) << "a disabled step keeps its density";
 }
 
@@ -175,7 +175,7 @@ TEST_P (DensityLaneMirror, DragsAreCopiedIntoTheOtherSequenceOnlyWhenLinkedInSte
     EXPECT_EQ (other.densitySteps[7]->getDensity(), 1) << "a single click is not mirrored";
 
     dragAcross (lane, source, { centreOf (7), centreOf (7) + 2.0f });
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
     ASSERT_EQ (source.densitySteps[7]->getDensity(), 4);
 
     const int expected = c.mirrored ? 4 : 1;
@@ -202,7 +202,7 @@ TEST_F (DensityLaneFixture, DensityResetIsCarriedOutByTheLaneOfThatSequence)
         }
 
     first.densityReset();
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
     EXPECT_TRUE (densities (first, 0, 63) == std::vector<int> (64, 1));
     expectSplitsFollowDensities (first);
     EXPECT_EQ (second.densitySteps[2]->getDensity(), 3) << "the second lane hears only the second sequence";
@@ -220,7 +220,7 @@ TEST (DensityLane, WithoutALaneADensityResetChangesNothing)
     s.steps[5]->setDensity (3);
 
     s.densityReset();
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
     EXPECT_EQ (s.densitySteps[5]->getDensity(), 3);
     EXPECT_EQ (s.steps[5]->split.load(), 2);
 }

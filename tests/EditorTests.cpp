@@ -332,7 +332,7 @@ TEST (Editor, AParameterChangeReachesTheModelOnceWithTheEditorOpen)
     {
         return editor->sequencerPanel.dryWetSlider.getValue() == (double) 0.3f;
     }));
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue)); // a second one would come by now
 
     EXPECT_EQ (counter.values, std::vector<float> { 0.3f });
     processor.volume->removeListener (&counter);
@@ -608,18 +608,25 @@ TEST (Editor, ClosesWhileOverlaysSlideAndTimersRun)
 {
     KWProcessor processor;
     processor.playhead.playing = true;
+    auto& animator = juce::Desktop::getInstance().getAnimator();
 
     for (auto panel : { KWExtraPanel::infoPanel, KWExtraPanel::presetsPanel, KWExtraPanel::tempoPanel })
     {
         auto editor = openEditor (processor);
         processor.manager.setCurrenExtraPanel (panel);
         processor.manager.setCollapseState();
-        testing_support::runMessageLoop (20);
+
+        // The slides are under way: the collapse has moved the editor at least once.
+        const auto collapsingFrom = editor->getBounds();
+        EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return editor->getBounds() != collapsingFrom; }));
         editor.reset();
-        testing_support::runMessageLoop (200);
+
+        // What the closed editor left queued runs, and its slides end with it.
+        EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
+        EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return ! animator.isAnimating(); }));
     }
 
-    EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating());
+    EXPECT_FALSE (animator.isAnimating());
 }
 
 TEST (Editor, EveryTextReadsWholeAtEverySize)

@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-using testing_support::runMessageLoop;
 using testing_support::runMessageLoopUntil;
+using testing_support::runPendingMessages;
+using testing_support::runUntilDelivered;
 
 namespace
 {
@@ -172,8 +173,8 @@ TEST_P (ListenerListTest, ACallFromAnotherThreadArrivesOnceOnTheMessageThreadAft
     onWorkerThread ([&] { list.call ([] (Observer& o) { o.changed (7); }); });
     EXPECT_TRUE (log.empty());
 
-    runMessageLoopUntil ([&] { return log.size() == 3; });
-    runMessageLoop (20);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return log.size() == 3; }));
+    EXPECT_TRUE (runUntilDelivered (queue)); // a second delivery would come by now
     EXPECT_EQ (log, (Log { "p7", "b7", "a7" }));
     EXPECT_EQ (deliveredOn, juce::Thread::getCurrentThreadId());
 }
@@ -182,7 +183,7 @@ TEST_P (ListenerListTest, ACallOnAnEmptyListDoesNothingOnAnyThread)
 {
     list.call ([] (Observer& o) { o.changed (1); });
     onWorkerThread ([&] { list.call ([] (Observer& o) { o.changed (2); }); });
-    runMessageLoop (20);
+    EXPECT_TRUE (runUntilDelivered (queue));
     EXPECT_TRUE (log.empty());
 }
 
@@ -194,7 +195,8 @@ TEST_P (ListenerListTest, AListenerRemovedBeforeDeliveryIsNotCalled)
 
     onWorkerThread ([&] { list.call ([] (Observer& o) { o.changed (3); }); });
     list.remove (&b);
-    runMessageLoop (30);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! log.empty(); }));
+    EXPECT_TRUE (runUntilDelivered (queue));
     EXPECT_EQ (log, (Log { "a3" }));
 }
 
@@ -246,7 +248,7 @@ TEST (ListenerListThroughQueue, AWalkOnTheMessageThreadComesAfterOnesStillPosted
                   release.wait (10000);
               });
 
-              locked.wait (10000);
+              EXPECT_TRUE (locked.wait (10000));
               list.call ([] (Observer& o) { o.changed (1); });
               release.signal();
               holder.join();
@@ -317,8 +319,8 @@ TEST (ListenerListLifetime, ADestroyedListDeliversNothingWhileItsQueueLivesOn)
             });
         }
 
-        runMessageLoopUntil ([&] { return other == 1; });
-        runMessageLoop (20);
+        // Without a queue the walks went through the toolkit's message queue, not this one: both run.
+        EXPECT_TRUE (runUntilDelivered (queue));
         EXPECT_TRUE (log.empty()) << "withQueue " << withQueue;
         EXPECT_EQ (other, 1);
     }
@@ -371,7 +373,8 @@ TEST (ListenerListLifetime, AProcessorDestroyedWithNotificationsQueuedDeliversNo
     EXPECT_EQ (processor->manager.messageQueue.getNumDropped(), 0u);
     processor.reset();
 
-    runMessageLoop (100);
+    // The destroyed queue's wake-up, if it was posted before, is all that can still come.
+    EXPECT_TRUE (runPendingMessages());
     EXPECT_EQ (observer.calls, 0);
 }
 
@@ -396,7 +399,7 @@ TEST (ListenerListLifetime, ManyNotificationsFromAnotherThreadArriveCompleteAndI
 
     runMessageLoopUntil ([&] { return (int) transport.received.size() == numChanges; });
     worker.join();
-    runMessageLoop (20);
+    EXPECT_TRUE (runUntilDelivered (processor.manager.messageQueue));
 
     ASSERT_EQ ((int) transport.received.size(), numChanges);
 

@@ -825,7 +825,7 @@ namespace
             first.steps[5]->setLocked (true);
             first.densitySteps[5]->setDisabled (true);
             first.setRange (2, setting.first - 5);
-            testing_support::runMessageLoop (30);
+            testing_support::runUntilDelivered (manager.messageQueue);
 
             // Widths and heights as the sequencer panel lays them out in a 1024 x 768 editor.
             KWSequencerMarkers markers (&manager);

@@ -7,8 +7,9 @@
 #include <thread>
 #include <vector>
 
-using testing_support::runMessageLoop;
 using testing_support::runMessageLoopUntil;
+using testing_support::runPendingMessages;
+using testing_support::runUntilDelivered;
 
 namespace
 {
@@ -102,8 +103,7 @@ TEST (MessageQueue, CancelDropsOnlyThatOwnersWork)
 
     EXPECT_EQ (queue.getNumPending(), 20);
     queue.cancel (&ownerA);
-    runMessageLoopUntil ([&] { return queue.getNumPending() == 0; });
-    runMessageLoop (20);
+    EXPECT_TRUE (runUntilDelivered (queue));
 
     EXPECT_EQ (a, 0);
     EXPECT_EQ (b, 10);
@@ -118,7 +118,7 @@ TEST (MessageQueue, WorkThatCancelsItsOwnerStopsTheRestOfItsOwnersWork)
     queue.post (&owner, [&] { ++runs; queue.cancel (&owner); });
     queue.post (&owner, [&] { ++runs; });
 
-    runMessageLoop (30);
+    EXPECT_TRUE (runUntilDelivered (queue));
     EXPECT_EQ (runs, 1);
     EXPECT_EQ (queue.getNumPending(), 0);
 }
@@ -138,7 +138,8 @@ TEST (MessageQueue, DestroyingTheQueueDropsPendingWorkAndItsCaptures)
         });
     }
 
-    runMessageLoop (50);
+    // The queue's wake-up, if it was posted before, is all that can still come.
+    EXPECT_TRUE (runPendingMessages());
     EXPECT_EQ (*counter, 0);
 
     counter.reset();

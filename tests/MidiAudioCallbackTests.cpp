@@ -158,6 +158,7 @@ TEST (MidiAudioCallback, ADenseControllerStreamMakesNoHeapAllocation)
             streams[b].addEvent (juce::MidiMessage::controllerEvent (1 + i, 20 + i, (i * 37 + b * 19) % 128), i * 32);
 
     std::atomic<std::uint64_t> allocations { 0 };
+    std::atomic<bool> keptUp { true };
     std::atomic<bool> done { false };
 
     std::thread audioThread ([&]
@@ -171,15 +172,33 @@ TEST (MidiAudioCallback, ADenseControllerStreamMakesNoHeapAllocation)
             rig.midi.clear();
             rig.midi.addEvents (streams[block % 7], 0, -1, 0);
 
-            const ScopedAllocationCounter counter;
-            rig.process (audio, position, true);
+            {
+                const ScopedAllocationCounter counter;
+                rig.process (audio, position, true);
 
-            if (block >= 2) // the first blocks grow the MIDI buffers once
-                allocations += counter.getCount();
+                if (block >= 2) // the first blocks grow the MIDI buffers once
+                    allocations += counter.getCount();
+            }
 
-            // About half a block's real time: the message thread must keep up with the
-            // announcements, as in a host.
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            // The message thread keeps up with the announcements, as in a host: the next block
+            // comes once it has delivered this one's, however the two threads are scheduled.
+            // (A real audio thread never waits for it; this one stands for a host that is not
+            // overloaded.)
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+            while (manager.messageQueue.getNumPending() > 0)
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    keptUp = false;
+                    break;
+                }
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+
+            if (! keptUp)
+                break;
         }
 
         done = true;
@@ -187,8 +206,8 @@ TEST (MidiAudioCallback, ADenseControllerStreamMakesNoHeapAllocation)
 
     testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
     audioThread.join();
-    testing_support::runMessageLoopUntil ([&] { return manager.messageQueue.getNumPending() == 0; });
 
+    ASSERT_TRUE (keptUp) << "the message thread did not deliver a block's announcements in time";
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (manager.messageQueue.getNumDropped(), 0u);
 }

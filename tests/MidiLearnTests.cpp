@@ -501,6 +501,7 @@ TEST_F (MidiLearnTest, ADenseControllerStreamAllocatesNothingOnTheAudioThread)
 
     std::atomic<std::uint64_t> allocations { 0 };
     std::atomic<bool> done { false };
+    juce::WaitableEvent firstHalfPlayed;
 
     std::thread audio ([&]
     {
@@ -517,6 +518,7 @@ TEST_F (MidiLearnTest, ADenseControllerStreamAllocatesNothingOnTheAudioThread)
             {
                 learn.setSelectedMapping (smootherSlot);
                 learn.setMidiLearnActive (true);
+                firstHalfPlayed.signal();
             }
 
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
@@ -525,9 +527,9 @@ TEST_F (MidiLearnTest, ADenseControllerStreamAllocatesNothingOnTheAudioThread)
         done = true;
     });
 
-    // The message thread stalls for the first half (a host busy elsewhere), so the ring fills
-    // and announcements are dropped; then it delivers meanwhile, as in a host.
-    std::this_thread::sleep_for (std::chrono::milliseconds (150));
+    // The message thread stalls for the first half (a host busy elsewhere), so what a hundred
+    // blocks hand over piles up in the ring; then it delivers meanwhile, as in a host.
+    EXPECT_TRUE (firstHalfPlayed.wait (30000));
     runMessageLoopUntil ([&] { return done.load(); }, 30000);
     audio.join();
     runMessageLoopUntil ([&] { return manager.messageQueue.getNumPending() == 0; });

@@ -164,13 +164,13 @@ TEST_F (MidiOverlayTest, RangeBoxesPushTheOtherBoundButNeverLeaveAMidiByte)
 TEST_F (MidiOverlayTest, ArrowsStepTheValueAndStopAtTheEnds)
 {
     KWMidiOutPanel panel (manager);
-    testing_support::runMessageLoop (20); // the values set at construction come back once
+    EXPECT_TRUE (testing_support::runUntilDelivered (manager.messageQueue)); // the values set at construction come back once
 
     panel.maxBox1.incButton->triggerClick();
     panel.minBox1.decButton->triggerClick();
     panel.minBox2.incButton->triggerClick();
     ASSERT_TRUE (runUntil ([&] { return midiOut.minRange2.load() == 1; }));
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (manager.messageQueue));
 
     EXPECT_EQ (midiOut.maxRange1.load(), 127);
     EXPECT_EQ (midiOut.minRange1.load(), 0);
@@ -346,7 +346,7 @@ TEST_F (MidiOverlayTest, LearnOverlaySelectsLearnsRemovesAndClears)
 
     // Clicking the selected box keeps it selected.
     box.triggerClick();
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (manager.messageQueue));
     EXPECT_TRUE (box.getToggleState());
 
     // A controller learned on the audio thread shows once the notification arrives.

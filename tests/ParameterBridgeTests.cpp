@@ -535,17 +535,17 @@ TEST (ParameterBridge, AutomationInsideTheAudioCallback)
 TEST (ParameterBridge, NoteValueFromAnotherThreadWaitsForTheBlock)
 {
     KWProcessor processor;
-    juce::WaitableEvent blockStarted;
+    juce::WaitableEvent blockStarted, blockMayEnd;
 
-    // A long block on the audio thread.
+    // A long block on the audio thread: it lasts until the host's change has been made.
     std::thread audioThread ([&]
     {
         const juce::ScopedLock sl (processor.getCallbackLock());
         blockStarted.signal();
-        juce::Thread::sleep (200);
+        blockMayEnd.wait (30000);
     });
 
-    blockStarted.wait();
+    EXPECT_TRUE (blockStarted.wait (30000));
 
     // The host's thread is not held up (it may hold the toolkit's parameter locks, which the
     // audio thread can need): the change waits for the block on the message thread.
@@ -553,10 +553,11 @@ TEST (ParameterBridge, NoteValueFromAnotherThreadWaitsForTheBlock)
     hostThread.join();
     EXPECT_EQ (processor.playhead.quantization.load(), KWNoteLength::sixteenth);
 
+    blockMayEnd.signal();
+    audioThread.join();
     ASSERT_TRUE (deliverPosts (processor));
     EXPECT_EQ (processor.firstSequencer.quantization.load(), KWNoteLength::eighth);
     EXPECT_EQ (processor.playhead.quantization.load(), KWNoteLength::eighth);
-    audioThread.join();
 }
 
 //==============================================================================

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-using testing_support::runMessageLoop;
 using testing_support::runMessageLoopUntil;
+using testing_support::runUntilDelivered;
 
 namespace
 {
@@ -368,8 +368,8 @@ TEST (Playhead, HostTransportChangesReachListenersOnTheMessageThread)
     audio.join();
 
     EXPECT_TRUE (recorder.playing.empty());
-    runMessageLoopUntil ([&] { return recorder.tempos.size() == 1 && recorder.playing.size() == 1; });
-    runMessageLoop (20);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return recorder.tempos.size() == 1 && recorder.playing.size() == 1; }));
+    EXPECT_TRUE (runUntilDelivered (processor->manager.messageQueue)); // a second one would come by now
     EXPECT_EQ (recorder.playing, std::vector<bool> { true });
     EXPECT_EQ (recorder.tempos, std::vector<double> { 98.0 });
     playhead.removeListener (&recorder);

@@ -319,7 +319,7 @@ TEST (RangeBar, SetMinAndSetMaxLimitAndNotifyOnlyWhenAsked)
     bar.setRange (0, 63, juce::dontSendNotification);
     EXPECT_EQ (recorder.calls, (std::vector<Call> { changed (0, 63) }));
 
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runPendingMessages()); // an asynchronous notification would come by now
     EXPECT_EQ (recorder.calls.size(), 1u);
     bar.removeListener (&recorder);
 }

@@ -135,7 +135,7 @@ TEST_F (GeneratorFixture, RangeEndActionsOnAnotherThreadChangeTheDataAtOnce)
 
     // The engine reads the new pattern from its next block, before the message thread has run.
     EXPECT_NE (first.getPattern().levels, before.levels);
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
 }
 
 TEST_F (GeneratorFixture, AnOperationThatFindsThePatternBusyFollowsOnTheMessageThread)
@@ -295,7 +295,7 @@ TEST_F (GeneratorFixture, RangeEndSaveFromTheAudioCallbackReachesTheTreeOnTheMes
     first.setComplexity (KWComplexity::complex);
     first.setInfinityActive (true);
     first.setInfinityStepperCount (1);
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
 
     std::thread audio ([this]
     {
@@ -308,7 +308,14 @@ TEST_F (GeneratorFixture, RangeEndSaveFromTheAudioCallbackReachesTheTreeOnTheMes
     const auto levels = first.getPattern().levels;
     EXPECT_NE (savedLevel (processor, 0, 0), (double) levels[0]);
 
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&]
+    {
+        for (int i = 0; i <= 3; ++i)
+            if (savedLevel (processor, i, 0) != (double) levels[(size_t) i])
+                return false;
+
+        return true;
+    }));
 
     for (int i = 0; i <= 3; ++i)
         EXPECT_EQ (savedLevel (processor, i, 0), (double) levels[(size_t) i]) << "step " << i;

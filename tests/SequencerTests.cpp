@@ -618,7 +618,7 @@ TEST_F (SequencerFixture, SettersFromAnotherThreadNeitherWaitNorLoseAnything)
     EXPECT_TRUE (recorder.events.isEmpty()) << "listeners run on the message thread only";
     EXPECT_TRUE (first.steps[20]->isVisible()) << "components are not touched off the message thread";
 
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
 
     EXPECT_EQ (recorder.events.joinIntoString (", "), "length 8, range 2 6, motion 1, lockReset");
     EXPECT_EQ (recorder.parameterChanges, 4);
@@ -649,7 +649,9 @@ TEST (SequencerLifetime, ProcessorDestroyedWithStepWorkStillQueued)
         }).join();
     }
 
-    testing_support::runMessageLoop (50); // nothing may arrive for the destroyed sequencers and steps
+    // Nothing may arrive for the destroyed sequencers and steps: what the destroyed queue had
+    // posted before runs now, and finds nothing to deliver.
+    EXPECT_TRUE (testing_support::runPendingMessages());
     SUCCEED();
 }
 } // namespace

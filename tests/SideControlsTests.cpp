@@ -167,7 +167,7 @@ TEST (DensityControl, MaximumFollowsTheLengthAndCutsTheValueQuietly)
     slider.addListener (&counter);
 
     control.setMaximum (16);
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runPendingMessages()); // an asynchronous notification would come by now
     EXPECT_EQ (slider.getValue(), 16.0);
     EXPECT_EQ (slider.getMinimum(), 0.0);
     EXPECT_EQ (slider.getMaximum(), 16.0);

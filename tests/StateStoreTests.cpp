@@ -353,7 +353,9 @@ TEST (StateStore, QueuedStateWorkNeverOutlivesTheProcessor)
     });
 
     processor.reset();
-    testing_support::runMessageLoop (50);
+
+    // What the destroyed queue had posted before runs now, and finds nothing to deliver.
+    EXPECT_TRUE (testing_support::runPendingMessages());
 }
 
 TEST (StateStore, ChunkCarriesTheNonAutomatableState)

@@ -352,7 +352,7 @@ TEST (DensitySliderStep, ClickCyclesOneToFourAndBackToOne)
         EXPECT_EQ (step.getDensity(), expected);
     }
 
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return counter.calls >= 1; }));
     EXPECT_GE (counter.calls, 1) << "the cycle notifies the slider's listeners asynchronously";
     step.slider->removeListener (&counter);
 }
@@ -484,7 +484,11 @@ TEST (StepThreading, SettersFromAnotherThreadNeverWaitAndComponentsFollowLater)
     EXPECT_TRUE (density.lookAndFeel.bright);
 
     // ...and follow once the message thread runs.
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&]
+    {
+        return ! step.isVisible() && ! density.slider->isEnabled() && ! density.lookAndFeel.bright
+            && kwtest::shownText (*density.slider) == "3";
+    }));
     EXPECT_FALSE (step.isVisible());
     EXPECT_FALSE (density.slider->isEnabled());
     EXPECT_FALSE (density.lookAndFeel.bright);
@@ -519,7 +523,7 @@ TEST (StepThreading, EngineReadsRaceFreeWhileTheMessageThreadEdits)
     stop = true;
     engine.join();
     EXPECT_FALSE (outOfRange);
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runPendingMessages());
 }
 
 TEST (StepThreading, PostedWorkForADestroyedStepIsDropped)
@@ -531,6 +535,8 @@ TEST (StepThreading, PostedWorkForADestroyedStepIsDropped)
         std::thread ([&] { step->setStepVisible (false); density->setDensity (4); density->setDisabled (true); }).join();
     }
 
-    testing_support::runMessageLoop (50); // must not touch the freed steps (checked under the sanitizers)
+    // The steps' deliveries, posted before, run now and must not touch the freed steps (checked
+    // under the sanitizers).
+    EXPECT_TRUE (testing_support::runPendingMessages());
     SUCCEED();
 }

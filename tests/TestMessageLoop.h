@@ -55,4 +55,25 @@ inline bool runPendingMessages()
 
     return true;
 }
+
+/** Runs the message loop until queue (a KWMessageQueue) has run or dropped everything posted to
+    it, then what the message thread has waiting (runPendingMessages), again while that posts to
+    the queue; returns false if that did not settle within the deadlines. Posts from other
+    threads wake the message thread through a helper thread, so their delivery may come after
+    runPendingMessages' rounds: this waits for it first. Afterwards nothing posted before the
+    call can still arrive. */
+template <typename Queue>
+bool runUntilDelivered (const Queue& queue)
+{
+    for (int round = 0; round < 10; ++round)
+    {
+        if (! runMessageLoopUntil ([&] { return queue.getNumPending() == 0; }) || ! runPendingMessages())
+            return false;
+
+        if (queue.getNumPending() == 0)
+            return true;
+    }
+
+    return false;
+}
 } // namespace testing_support

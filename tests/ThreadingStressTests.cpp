@@ -122,7 +122,8 @@ TEST (HostThreads, RestoreAndSaveInTurnOnAHostThreadThenTearDown)
             AudioThread audio (*processor);
             const auto end = Clock::now() + std::chrono::seconds (3);
 
-            for (int round = 0; round < 3000 && Clock::now() < end; ++round)
+            // At least the few rounds checked below, however slowly this thread is scheduled.
+            for (int round = 0; round < 3000 && (Clock::now() < end || round < 4); ++round)
             {
                 const auto& chunk = (round % 2) == 0 ? high : low;
                 processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
@@ -449,8 +450,10 @@ TEST (PatternLock, MessageThreadWritersAndAudioThreadGeneratorsShareThePattern)
     });
 
     const auto end = Clock::now() + std::chrono::milliseconds (1500);
+    const auto deadline = end + std::chrono::seconds (60);
 
-    for (int i = 0; Clock::now() < end; ++i)
+    // Until the audio thread has played a few passes too, however slowly it is scheduled.
+    for (int i = 0; (Clock::now() < end || passes.load() < 3) && Clock::now() < deadline; ++i)
     {
         switch (i % 4)
         {

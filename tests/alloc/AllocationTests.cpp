@@ -119,7 +119,7 @@ TEST (AudioCallback, MakesNoHeapAllocationWhilePlayingStoppingAndChangingTempo)
 
     testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
     audioThread.join();
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runUntilDelivered (rig.processor->manager.messageQueue));
 
     if (ScopedAllocationCounter::isAvailable())
         EXPECT_GE (warmUpAllocations, 1);
@@ -275,7 +275,7 @@ TEST_P (RangeEndActions, ChangeThePatternAtPassEndsWithoutAllocating)
         }
     }
 
-    testing_support::runMessageLoop (20);
+    EXPECT_TRUE (testing_support::runUntilDelivered (rig.processor->manager.messageQueue));
     allocationsSeen = 0;
 
     const auto cycleLength = rig.processor->playhead.cycleLength.load();
@@ -324,7 +324,7 @@ TEST_P (RangeEndActions, ChangeThePatternAtPassEndsWithoutAllocating)
 
     testing_support::runMessageLoopUntil ([&] { return done.load(); }, 60000);
     audioThread.join();
-    testing_support::runMessageLoop (50);
+    EXPECT_TRUE (testing_support::runUntilDelivered (rig.processor->manager.messageQueue));
 
     int passes = 0, changes = 0;
 

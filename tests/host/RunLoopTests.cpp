@@ -47,7 +47,7 @@ TEST_F (SharedRunLoopHost, ClosingOneEditorLeavesTheOthersServedOnScreen)
     }
 
     ASSERT_GT (loop.numRegistrations(), 0u);
-    ASSERT_GT (loop.run (600), 0) << "open editors get their callbacks";
+    ASSERT_TRUE (loop.runUntilServed (10000)) << "open editors get their callbacks";
 
     views[0]->close();
     instances[0].reset();
@@ -55,7 +55,7 @@ TEST_F (SharedRunLoopHost, ClosingOneEditorLeavesTheOthersServedOnScreen)
     EXPECT_GT (loop.numRegistrations(), 0u) << "the open editors lost the run loop";
 
     // The editors' timers (the play head's poll among them) keep the descriptors busy.
-    EXPECT_GT (loop.run (600), 0) << "the open editors are no longer served";
+    EXPECT_TRUE (loop.runUntilServed (10000)) << "the open editors are no longer served";
 
     // The last editor closed leaves nothing registered behind.
     views.clear();

@@ -202,6 +202,20 @@ bool SharedRunLoop::runUntil (const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+bool SharedRunLoop::runUntilServed (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    do
+    {
+        if (serveOnce() > 0)
+            return true;
+    }
+    while (juce::Time::getMillisecondCounter() < end);
+
+    return false;
+}
+
 //==============================================================================
 OpenView::OpenView (Instance& instance, IPlugFrame& frame, int x)
 {

@@ -90,6 +90,10 @@ public:
     /** Runs the loop until done() holds, for at most timeoutMs; returns done(). */
     bool runUntil (const std::function<bool()>& done, int timeoutMs);
 
+    /** Runs the loop until one of the plug-in's descriptors gets a callback, for at most
+        timeoutMs; returns whether one did. */
+    bool runUntilServed (int timeoutMs);
+
     size_t numRegistrations() const { return handlers.size(); }
 
 private:
