@@ -32,7 +32,9 @@
     a walk made at once on the message thread only tries it, and is posted like one from
     another thread when the lock is busy (see the lock order in KWMessageQueue::getDeliveryLock).
     Walks keep their order: one made on the message thread while a posted walk of the same list
-    waits is posted behind it, and runs at once only when the queue has no room left for it.
+    waits is posted behind it, and runs at once only when the queue has no room left for it. That
+    one then overtakes the older walks still queued: its listeners may hear an older value after
+    it, but never miss it.
 */
 template <typename ListenerType>
 class KWListenerList
@@ -77,8 +79,9 @@ public:
 
     /** Calls f (ListenerType&) on every listener: at once on the message thread, otherwise on
         the message thread later. f must fit a queue record (a few pointers or values). Returns
-        false only if a walk posted from another thread had to be dropped because the queue was
-        full; on the message thread a walk that finds the queue full runs at once instead. */
+        false when the walk was dropped: the queue was full and it could not run at once, because
+        it was made on another thread or, on the message thread, the delivery lock was busy (on
+        the message thread a walk that finds the queue full otherwise runs at once). */
     template <typename Callback>
     bool call (Callback&& f)
     {

@@ -310,7 +310,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout KWProcessor::createParameter
 void KWProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The model thread's work when this thread can become it in time (see
-    // KWMessageThreadGuard); otherwise the state as last published, which needs no waiting.
+    // KWMessageThreadGuard); otherwise the state as last published, which waits for no
+    // thread but one in the middle of setting a restore's parameters (a short wait: see
+    // parameterRestoreLock).
     KWMessageThreadGuard modelThread { KWMessageThreadGuard::Deferred() };
 
     if (! modelThread.tryAcquireFor (stateCallWaitMs))

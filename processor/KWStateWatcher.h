@@ -40,7 +40,10 @@ class KWProcessor;
     Threads: construction, destruction, the scopes, publish and the timer on the model thread;
     writeLatest, publishRestore, takePendingRestore, isRestorePending, getGeneration and
     hostTookState on any thread but the audio thread (they hold a spin lock for a pointer copy,
-    never while the state is copied). */
+    never while the state is copied). writeLatest also waits for the processor's
+    parameterRestoreLock, so that it never returns the parameters of one restore with the rest
+    of another; the wait is short, as that lock is held only while a restore sets its parameters
+    and publishes its tree, and its holder never waits for another thread. */
 class KWStateWatcher : private juce::ValueTree::Listener,
                        private juce::Timer
 {
@@ -108,7 +111,8 @@ public:
     bool isRestorePending() const;
 
     /** Writes the published state as the host chunk, every parameter at its current value.
-        Never waits for the model thread. Returns the generation the chunk holds. */
+        Never waits for the model thread; waits for a restore that is setting its parameters
+        (parameterRestoreLock) to finish doing so. Returns the generation the chunk holds. */
     std::uint64_t writeLatest (juce::MemoryBlock& destination) const;
 
     /** The changes of the user's seen so far. */
