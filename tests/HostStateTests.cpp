@@ -747,7 +747,7 @@ TEST (HostStateCalls, AParameterWithoutAValueRestoresItsDefault)
 // automation, a restore's parameters), reaches the model through the editor's control as well as
 // through the parameter bridge: either way it is the parameter's change, never the user's, and
 // the host hears of no change of the plug-in's own state. Each change here moves a saved value:
-// the disintegration that infinity stops, the pattern that complexity prepares for it.
+// the disintegration that infinity stops, the pattern that complexity and flow mode prepare for it.
 TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEditorOpen)
 {
     const auto disintegrate = [] (KWProcessor& p)
@@ -756,6 +756,20 @@ TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEd
             sequencer->setDisintegrationActive (KWDisintegrationMode::disintegrationOn);
 
         p.manager.state.saveState();
+    };
+
+    // Complex disintegration with a step moved off the pattern it prepares: the flow mode's
+    // change prepares it again.
+    const auto moveAPreparedStep = [&] (KWProcessor& p)
+    {
+        disintegrate (p);
+        setParameter (p, ids::complexModeAtt, 2.0f);
+
+        for (auto* sequencer : { &p.firstSequencer, &p.secondSequencer })
+        {
+            sequencer->steps[0]->setValue (0.5f);
+            sequencer->commitStepEdit();
+        }
     };
 
     struct Case
@@ -771,8 +785,8 @@ TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEd
           [] (KWProcessor& p) { return p.secondSequencer.disintegrationMode.load() != KWDisintegrationMode::disintegrationOn; } },
         { &ids::complexModeAtt, 2.0f, disintegrate,
           [] (KWProcessor& p) { return p.secondSequencer.complexity.load() == KWComplexity::complex; } },
-        { &ids::flowModeAtt, 0.0f, [] (KWProcessor&) {},
-          [] (KWProcessor& p) { return ! p.secondSequencer.flowModeActive.load(); } },
+        { &ids::flowModeAtt, 0.0f, moveAPreparedStep,
+          [] (KWProcessor& p) { return ! p.secondSequencer.flowModeActive.load() && p.secondSequencer.steps[0]->getLevel() == 1.0f; } },
     };
 
     // The parameter has reached the model, and everything it posted has run.
