@@ -570,6 +570,74 @@ TEST (HostStateCalls, ARestoreAppliedWhileAutomationPlaysWritesNoParameter)
         std::atomic<int> count { 0 };
     };
 
+    // The automation plays until the message thread, applying the restore, first changes the
+    // state tree; there it waits for the automation's last move, which the rest of the restore
+    // must not move back. A restore that puts a new tree in place has read the parameters by
+    // then, and this listener, added after the value tree state's own, hears of the new tree
+    // before the value tree state takes the parameters from it.
+    struct LastMoveDuringTheApply : juce::ValueTree::Listener
+    {
+        explicit LastMoveDuringTheApply (KWProcessor& p) : processor (p) {}
+
+        void valueTreeRedirected (juce::ValueTree&) override { waitForTheLastMove(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { waitForTheLastMove(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { waitForTheLastMove(); }
+
+        void waitForTheLastMove()
+        {
+            // Only once the message thread has taken the restore over.
+            if (processor.stateWatcher.isRestorePending() || caughtTheApply)
+                return;
+
+            caughtTheApply = true;
+            std::unique_lock<std::mutex> hold (mutex);
+            stop = true;
+            lastMoveInTime = moved.wait_for (hold, std::chrono::seconds (30), [this] { return lastMoveMade; });
+        }
+
+        /** Plays values from a grid until told to stop, then moves to lastValue. */
+        void play (juce::RangedAudioParameter& parameter)
+        {
+            for (int i = 0;; ++i)
+            {
+                parameter.setValueNotifyingHost ((float) (i % 97) / 96.0f);
+                const std::lock_guard<std::mutex> hold (mutex);
+                playing = true;
+                moved.notify_all();
+
+                if (stop)
+                    break;
+            }
+
+            parameter.setValueNotifyingHost (lastValue);
+            const std::lock_guard<std::mutex> hold (mutex);
+            lastMoveMade = true;
+            moved.notify_all();
+        }
+
+        /** Waits, without running the message loop (which would apply the restore), until the
+            automation plays. */
+        bool waitUntilPlaying()
+        {
+            std::unique_lock<std::mutex> hold (mutex);
+            return moved.wait_for (hold, std::chrono::seconds (30), [this] { return playing; });
+        }
+
+        void stopPlaying()
+        {
+            const std::lock_guard<std::mutex> hold (mutex);
+            stop = true;
+        }
+
+        // Off the grid the automation plays, and off the restored value.
+        const float lastValue = 0.3f;
+
+        KWProcessor& processor;
+        std::mutex mutex;
+        std::condition_variable moved;
+        bool playing = false, stop = false, lastMoveMade = false, caughtTheApply = false, lastMoveInTime = false;
+    };
+
     const auto restored = distinctChunk (0.75f);
     KWProcessor processor;
     MessageThreadReports reports;
@@ -582,29 +650,21 @@ TEST (HostStateCalls, ARestoreAppliedWhileAutomationPlaysWritesNoParameter)
         ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, restored); }));
         ASSERT_TRUE (processor.stateWatcher.isRestorePending()) << "the restore did not wait";
 
-        std::atomic<bool> stop { false };
-        std::atomic<int> sent { 0 };
-        std::atomic<float> lastSent { 0.0f };
-        std::thread automation ([&]
-        {
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                const auto value = (float) (i % 97) / 96.0f;
-                mix->setValueNotifyingHost (value);
-                lastSent = value;
-                ++sent;
-            }
-        });
+        LastMoveDuringTheApply automation (processor);
+        processor.valueTreeState.state.addListener (&automation);
+        std::thread player ([&] { automation.play (*mix); });
 
-        const bool automating = testing_support::runMessageLoopUntil ([&] { return sent.load() > 0; });
+        const bool automating = automation.waitUntilPlaying();
         const bool applied = applyWaitingRestore (processor);
-        stop = true;
-        automation.join();
+        automation.stopPlaying();
+        player.join();
+        processor.valueTreeState.state.removeListener (&automation);
         ASSERT_TRUE (automating && applied);
+        ASSERT_TRUE (automation.caughtTheApply && automation.lastMoveInTime);
 
         EXPECT_EQ (reports.count.load(), 0);
-        EXPECT_EQ (mix->getValue(), lastSent.load());
-        EXPECT_EQ (processor.valueTreeState.getRawParameterValue (ids::dryWetAtt)->load(), lastSent.load());
+        EXPECT_EQ (mix->getValue(), automation.lastValue);
+        EXPECT_EQ (processor.valueTreeState.getRawParameterValue (ids::dryWetAtt)->load(), automation.lastValue);
         EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.75f);
         EXPECT_EQ (processor.firstSequencer.densitySteps[2]->getDensity(), 4);
     }
