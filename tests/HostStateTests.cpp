@@ -719,8 +719,12 @@ TEST (HostStateCalls, AnUndoAfterARestoreLeavesTheRestoredPattern)
 // state or the other whole: never the restored parameters with the old pattern.
 TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
 {
+   #if ! defined (__GLIBC__)
+    GTEST_SKIP() << "sees the save wait for the restore's lock only through glibc's mutex word";
+   #else
     // On the restore's first parameter, a second host thread saves; the restore goes on once
-    // that save has returned, or after ample time for it when it waits for the restore.
+    // that save has returned, or once it waits for the lock the restore holds (in glibc's mutex
+    // word, 2 means a thread found it locked and sleeps, or is about to, until it is let go).
     struct SaveDuringTheRestore : juce::AudioProcessorListener
     {
         explicit SaveDuringTheRestore (KWProcessor& p) : processor (p) {}
@@ -733,10 +737,22 @@ TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
             saver = std::thread ([this]
             {
                 processor.stateWatcher.writeLatest (saved);
-                done.signal();
+                const std::lock_guard<std::mutex> hold (mutex);
+                returned = true;
+                ended.notify_one();
             });
 
-            done.wait (500);
+            const auto* lockWord = &processor.parameterRestoreLock.native_handle()->__data.__lock;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+            std::unique_lock<std::mutex> hold (mutex);
+
+            while (! returned && ! saveWaits && std::chrono::steady_clock::now() < deadline)
+            {
+                ended.wait_for (hold, std::chrono::milliseconds (1));
+                saveWaits = __atomic_load_n (lockWord, __ATOMIC_ACQUIRE) == 2;
+            }
+
+            inTime = returned || saveWaits;
         }
 
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -744,7 +760,9 @@ TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
         KWProcessor& processor;
         std::atomic<bool> started { false };
         std::thread saver;
-        juce::WaitableEvent done;
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool returned = false, saveWaits = false, inTime = false;
         juce::MemoryBlock saved;
     };
 
@@ -758,9 +776,11 @@ TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
     processor.removeListener (&host);
     ASSERT_TRUE (host.started.load());
     host.saver.join();
+    ASSERT_TRUE (host.inTime) << "the save neither returned nor waited for the restore";
 
     const auto text = chunkText (host.saved);
     EXPECT_TRUE (text == chunkText (before) || text == chunkText (restored)) << text;
+   #endif
 }
 
 // A parameter entry without a value restores the parameter's default, however the restore is
