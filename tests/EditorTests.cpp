@@ -613,20 +613,20 @@ TEST (Editor, ClosesWhileOverlaysSlideAndTimersRun)
     for (auto panel : { KWExtraPanel::infoPanel, KWExtraPanel::presetsPanel, KWExtraPanel::tempoPanel })
     {
         auto editor = openEditor (processor);
-        processor.manager.setCurrenExtraPanel (panel);
-        processor.manager.setCollapseState();
 
-        // The slides are under way: the collapse has moved the editor at least once.
+        // The collapse has moved the editor at least once, and the overlay chosen then slides in.
         const auto collapsingFrom = editor->getBounds();
+        processor.manager.setCollapseState();
         EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return editor->getBounds() != collapsingFrom; }));
+        processor.manager.setCurrenExtraPanel (panel);
+        ASSERT_TRUE (animator.isAnimating());
         editor.reset();
 
-        // What the closed editor left queued runs, and its slides end with it.
+        // Its slides end with it, and nothing it left queued starts another once it has run.
+        EXPECT_FALSE (animator.isAnimating());
         EXPECT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
-        EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return ! animator.isAnimating(); }));
+        EXPECT_FALSE (animator.isAnimating());
     }
-
-    EXPECT_FALSE (animator.isAnimating());
 }
 
 TEST (Editor, EveryTextReadsWholeAtEverySize)

@@ -570,6 +570,74 @@ TEST (HostStateCalls, ARestoreAppliedWhileAutomationPlaysWritesNoParameter)
         std::atomic<int> count { 0 };
     };
 
+    // The automation plays until the message thread, applying the restore, first changes the
+    // state tree; there it waits for the automation's last move, which the rest of the restore
+    // must not move back. A restore that puts a new tree in place has read the parameters by
+    // then, and this listener, added after the value tree state's own, hears of the new tree
+    // before the value tree state takes the parameters from it.
+    struct LastMoveDuringTheApply : juce::ValueTree::Listener
+    {
+        explicit LastMoveDuringTheApply (KWProcessor& p) : processor (p) {}
+
+        void valueTreeRedirected (juce::ValueTree&) override { waitForTheLastMove(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { waitForTheLastMove(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { waitForTheLastMove(); }
+
+        void waitForTheLastMove()
+        {
+            // Only once the message thread has taken the restore over.
+            if (processor.stateWatcher.isRestorePending() || caughtTheApply)
+                return;
+
+            caughtTheApply = true;
+            std::unique_lock<std::mutex> hold (mutex);
+            stop = true;
+            lastMoveInTime = moved.wait_for (hold, std::chrono::seconds (30), [this] { return lastMoveMade; });
+        }
+
+        /** Plays values from a grid until told to stop, then moves to lastValue. */
+        void play (juce::RangedAudioParameter& parameter)
+        {
+            for (int i = 0;; ++i)
+            {
+                parameter.setValueNotifyingHost ((float) (i % 97) / 96.0f);
+                const std::lock_guard<std::mutex> hold (mutex);
+                playing = true;
+                moved.notify_all();
+
+                if (stop)
+                    break;
+            }
+
+            parameter.setValueNotifyingHost (lastValue);
+            const std::lock_guard<std::mutex> hold (mutex);
+            lastMoveMade = true;
+            moved.notify_all();
+        }
+
+        /** Waits, without running the message loop (which would apply the restore), until the
+            automation plays. */
+        bool waitUntilPlaying()
+        {
+            std::unique_lock<std::mutex> hold (mutex);
+            return moved.wait_for (hold, std::chrono::seconds (30), [this] { return playing; });
+        }
+
+        void stopPlaying()
+        {
+            const std::lock_guard<std::mutex> hold (mutex);
+            stop = true;
+        }
+
+        // Off the grid the automation plays, and off the restored value.
+        const float lastValue = 0.3f;
+
+        KWProcessor& processor;
+        std::mutex mutex;
+        std::condition_variable moved;
+        bool playing = false, stop = false, lastMoveMade = false, caughtTheApply = false, lastMoveInTime = false;
+    };
+
     const auto restored = distinctChunk (0.75f);
     KWProcessor processor;
     MessageThreadReports reports;
@@ -582,29 +650,21 @@ TEST (HostStateCalls, ARestoreAppliedWhileAutomationPlaysWritesNoParameter)
         ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (processor, restored); }));
         ASSERT_TRUE (processor.stateWatcher.isRestorePending()) << "the restore did not wait";
 
-        std::atomic<bool> stop { false };
-        std::atomic<int> sent { 0 };
-        std::atomic<float> lastSent { 0.0f };
-        std::thread automation ([&]
-        {
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                const auto value = (float) (i % 97) / 96.0f;
-                mix->setValueNotifyingHost (value);
-                lastSent = value;
-                ++sent;
-            }
-        });
+        LastMoveDuringTheApply automation (processor);
+        processor.valueTreeState.state.addListener (&automation);
+        std::thread player ([&] { automation.play (*mix); });
 
-        const bool automating = testing_support::runMessageLoopUntil ([&] { return sent.load() > 0; });
+        const bool automating = automation.waitUntilPlaying();
         const bool applied = applyWaitingRestore (processor);
-        stop = true;
-        automation.join();
+        automation.stopPlaying();
+        player.join();
+        processor.valueTreeState.state.removeListener (&automation);
         ASSERT_TRUE (automating && applied);
+        ASSERT_TRUE (automation.caughtTheApply && automation.lastMoveInTime);
 
         EXPECT_EQ (reports.count.load(), 0);
-        EXPECT_EQ (mix->getValue(), lastSent.load());
-        EXPECT_EQ (processor.valueTreeState.getRawParameterValue (ids::dryWetAtt)->load(), lastSent.load());
+        EXPECT_EQ (mix->getValue(), automation.lastValue);
+        EXPECT_EQ (processor.valueTreeState.getRawParameterValue (ids::dryWetAtt)->load(), automation.lastValue);
         EXPECT_EQ (processor.firstSequencer.steps[3]->getLevel(), 0.75f);
         EXPECT_EQ (processor.firstSequencer.densitySteps[2]->getDensity(), 4);
     }
@@ -659,8 +719,12 @@ TEST (HostStateCalls, AnUndoAfterARestoreLeavesTheRestoredPattern)
 // state or the other whole: never the restored parameters with the old pattern.
 TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
 {
+   #if ! defined (__GLIBC__)
+    GTEST_SKIP() << "sees the save wait for the restore's lock only through glibc's mutex word";
+   #else
     // On the restore's first parameter, a second host thread saves; the restore goes on once
-    // that save has returned, or after ample time for it when it waits for the restore.
+    // that save has returned, or once it waits for the lock the restore holds (in glibc's mutex
+    // word, 2 means a thread found it locked and sleeps, or is about to, until it is let go).
     struct SaveDuringTheRestore : juce::AudioProcessorListener
     {
         explicit SaveDuringTheRestore (KWProcessor& p) : processor (p) {}
@@ -673,10 +737,22 @@ TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
             saver = std::thread ([this]
             {
                 processor.stateWatcher.writeLatest (saved);
-                done.signal();
+                const std::lock_guard<std::mutex> hold (mutex);
+                returned = true;
+                ended.notify_one();
             });
 
-            done.wait (500);
+            const auto* lockWord = &processor.parameterRestoreLock.native_handle()->__data.__lock;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+            std::unique_lock<std::mutex> hold (mutex);
+
+            while (! returned && ! saveWaits && std::chrono::steady_clock::now() < deadline)
+            {
+                ended.wait_for (hold, std::chrono::milliseconds (1));
+                saveWaits = __atomic_load_n (lockWord, __ATOMIC_ACQUIRE) == 2;
+            }
+
+            inTime = returned || saveWaits;
         }
 
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -684,7 +760,9 @@ TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
         KWProcessor& processor;
         std::atomic<bool> started { false };
         std::thread saver;
-        juce::WaitableEvent done;
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool returned = false, saveWaits = false, inTime = false;
         juce::MemoryBlock saved;
     };
 
@@ -698,9 +776,11 @@ TEST (HostStateCalls, ASaveDuringARestoreReturnsOneStateWhole)
     processor.removeListener (&host);
     ASSERT_TRUE (host.started.load());
     host.saver.join();
+    ASSERT_TRUE (host.inTime) << "the save neither returned nor waited for the restore";
 
     const auto text = chunkText (host.saved);
     EXPECT_TRUE (text == chunkText (before) || text == chunkText (restored)) << text;
+   #endif
 }
 
 // A parameter entry without a value restores the parameter's default, however the restore is
@@ -747,7 +827,7 @@ TEST (HostStateCalls, AParameterWithoutAValueRestoresItsDefault)
 // automation, a restore's parameters), reaches the model through the editor's control as well as
 // through the parameter bridge: either way it is the parameter's change, never the user's, and
 // the host hears of no change of the plug-in's own state. Each change here moves a saved value:
-// the disintegration that infinity stops, the pattern that complexity prepares for it.
+// the disintegration that infinity stops, the pattern that complexity and flow mode prepare for it.
 TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEditorOpen)
 {
     const auto disintegrate = [] (KWProcessor& p)
@@ -756,6 +836,20 @@ TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEd
             sequencer->setDisintegrationActive (KWDisintegrationMode::disintegrationOn);
 
         p.manager.state.saveState();
+    };
+
+    // Complex disintegration with a step moved off the pattern it prepares: the flow mode's
+    // change prepares it again.
+    const auto moveAPreparedStep = [&] (KWProcessor& p)
+    {
+        disintegrate (p);
+        setParameter (p, ids::complexModeAtt, 2.0f);
+
+        for (auto* sequencer : { &p.firstSequencer, &p.secondSequencer })
+        {
+            sequencer->steps[0]->setValue (0.5f);
+            sequencer->commitStepEdit();
+        }
     };
 
     struct Case
@@ -771,8 +865,8 @@ TEST (HostNotification, ParametersSetOffTheMessageThreadAreNoUserChangeWithTheEd
           [] (KWProcessor& p) { return p.secondSequencer.disintegrationMode.load() != KWDisintegrationMode::disintegrationOn; } },
         { &ids::complexModeAtt, 2.0f, disintegrate,
           [] (KWProcessor& p) { return p.secondSequencer.complexity.load() == KWComplexity::complex; } },
-        { &ids::flowModeAtt, 0.0f, [] (KWProcessor&) {},
-          [] (KWProcessor& p) { return ! p.secondSequencer.flowModeActive.load(); } },
+        { &ids::flowModeAtt, 0.0f, moveAPreparedStep,
+          [] (KWProcessor& p) { return ! p.secondSequencer.flowModeActive.load() && p.secondSequencer.steps[0]->getLevel() == 1.0f; } },
     };
 
     // The parameter has reached the model, and everything it posted has run.

@@ -308,14 +308,7 @@ TEST_F (GeneratorFixture, RangeEndSaveFromTheAudioCallbackReachesTheTreeOnTheMes
     const auto levels = first.getPattern().levels;
     EXPECT_NE (savedLevel (processor, 0, 0), (double) levels[0]);
 
-    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&]
-    {
-        for (int i = 0; i <= 3; ++i)
-            if (savedLevel (processor, i, 0) != (double) levels[(size_t) i])
-                return false;
-
-        return true;
-    }));
+    ASSERT_TRUE (testing_support::runUntilDelivered (processor.manager.messageQueue));
 
     for (int i = 0; i <= 3; ++i)
         EXPECT_EQ (savedLevel (processor, i, 0), (double) levels[(size_t) i]) << "step " << i;

@@ -352,7 +352,7 @@ TEST (DensitySliderStep, ClickCyclesOneToFourAndBackToOne)
         EXPECT_EQ (step.getDensity(), expected);
     }
 
-    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return counter.calls >= 1; }));
+    EXPECT_TRUE (testing_support::runPendingMessages());
     EXPECT_GE (counter.calls, 1) << "the cycle notifies the slider's listeners asynchronously";
     step.slider->removeListener (&counter);
 }
@@ -484,11 +484,7 @@ TEST (StepThreading, SettersFromAnotherThreadNeverWaitAndComponentsFollowLater)
     EXPECT_TRUE (density.lookAndFeel.bright);
 
     // ...and follow once the message thread runs.
-    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&]
-    {
-        return ! step.isVisible() && ! density.slider->isEnabled() && ! density.lookAndFeel.bright
-            && kwtest::shownText (*density.slider) == "3";
-    }));
+    ASSERT_TRUE (testing_support::runPendingMessages());
     EXPECT_FALSE (step.isVisible());
     EXPECT_FALSE (density.slider->isEnabled());
     EXPECT_FALSE (density.lookAndFeel.bright);
