@@ -220,8 +220,9 @@ TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterIt)
     EXPECT_EQ (ardour.handler.numValuesChanged(), toldBefore + 1);
     EXPECT_EQ (ardour.handler.edits.load(), 0) << "a preset load is no edit of the user's";
 
-    // An instance that goes while its notice is on its way hears nothing more: a second
-    // instance's notice, posted later, comes once the first one is dealt with.
+    // An instance that goes right after a load, its notice queued or being delivered by the
+    // plug-in's own message thread, hears nothing more once it has gone: a second instance's
+    // notice, posted later, comes once the first one is dealt with.
     ardour.loadPreset();
     ardour.instance.reset();
     const auto toldAtRemoval = ardour.handler.numValuesChanged();
@@ -255,6 +256,44 @@ TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterItW
     ASSERT_TRUE (loop.runUntil ([&] { return ardour.handler.numValuesChanged() > toldBefore; }, 10000));
     EXPECT_EQ (ardour.handler.numValuesChanged(), toldBefore + 1);
     EXPECT_EQ (ardour.handler.edits.load(), 0) << "a preset load is no edit of the user's";
+}
+
+// With an editor open the host's run loop delivers the notice, and the host may remove the
+// instance before it runs that loop again: the notice must then reach nobody, neither the
+// controller that has gone nor the host's handler it was released from.
+TEST_F (PresetLoad, NoticeTheRunLoopStillHoldsWhenItsInstanceGoesReachesNobodyOnScreen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    SharedRunLoop loop;
+
+    // The other instance's editor stays open, so the run loop stays the plug-in's message
+    // thread once the first one's editor has closed.
+    LockingHost other (*factory, host);
+    ASSERT_TRUE (other.instance->isValid());
+    OpenView otherView (*other.instance, loop, 0);
+    ASSERT_TRUE (otherView.attached);
+    other.savePresetThenEdit();
+
+    LockingHost ardour (*factory, host);
+    ASSERT_TRUE (ardour.instance->isValid());
+    auto view = std::make_unique<OpenView> (*ardour.instance, loop, 300);
+    ASSERT_TRUE (view->attached);
+    ardour.savePresetThenEdit();
+
+    const auto toldBefore = ardour.handler.numValuesChanged();
+    expectLoadedWithoutHanging (ardour, ardour.loadPreset());
+    ASSERT_EQ (ardour.handler.numValuesChanged(), toldBefore) << "the notice waits for the run loop";
+
+    view.reset();
+    ardour.instance.reset();
+
+    // Notices arrive in the order they were posted: once the other instance's has come, the
+    // run loop has dealt with the first one.
+    other.loadPreset();
+    ASSERT_TRUE (loop.runUntil ([&] { return other.handler.numValuesChanged() > 0; }, 10000));
+    EXPECT_EQ (ardour.handler.numValuesChanged(), toldBefore);
 }
 
 #endif
