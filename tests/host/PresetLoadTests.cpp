@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -105,6 +106,9 @@ public:
 
         told.notify_all();
 
+        if (whenTold != nullptr)
+            whenTold();
+
         if (locked)
             hostLock.unlock();
 
@@ -133,6 +137,10 @@ public:
 
     std::atomic<int> edits { 0 };
 
+    /** What the host does once told of new values, still inside restartComponent and holding
+        its lock. */
+    std::function<void()> whenTold;
+
 private:
     HostLock& hostLock;
     std::mutex mutex;
@@ -143,8 +151,8 @@ private:
 /** One instance in a host that loads presets as Ardour 7.3 does. */
 struct LockingHost
 {
-    LockingHost (IPluginFactory& factory, HostApplication& host)
-        : instance (std::make_unique<Instance> (factory, host))
+    LockingHost (IPluginFactory& factory, HostApplication& hostApplication)
+        : host (hostApplication), instance (std::make_unique<Instance> (factory, host))
     {
         if (! instance->isValid())
             return;
@@ -154,6 +162,17 @@ struct LockingHost
         Vst::ParameterInfo info {};
         instance->controller->getParameterInfo (0, info);
         parameter = info.id;
+    }
+
+    /** The host terminates the controller and initialises it again, then hands it the same
+        component handler. */
+    bool initialiseControllerAgain()
+    {
+        if (! instance->initialiseControllerAgain (host))
+            return false;
+
+        instance->controller->setComponentHandler (&handler);
+        return true;
     }
 
     /** The user saves a preset with the first parameter at 0.25, then moves it to 0.75. */
@@ -189,6 +208,7 @@ struct LockingHost
         return load;
     }
 
+    HostApplication& host;
     HostLock lock;
     LockingComponentHandler handler { lock };
     MemoryStream preset;
@@ -235,6 +255,26 @@ TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterIt)
     EXPECT_EQ (ardour.handler.numValuesChanged(), toldAtRemoval);
 }
 
+// The VST3 life cycle lets a host terminate a controller and initialise it again; each load
+// after that reaches the host as before.
+TEST_F (PresetLoad, ControllerInitialisedAgainIsToldOfTheValuesOfEveryLoad)
+{
+    LockingHost ardour (*factory, host);
+    ASSERT_TRUE (ardour.instance->isValid());
+    ardour.savePresetThenEdit();
+
+    const auto toldBefore = ardour.handler.numValuesChanged();
+    ardour.loadPreset();
+    ASSERT_TRUE (ardour.handler.waitForValuesChanged (toldBefore + 1));
+
+    ASSERT_TRUE (ardour.initialiseControllerAgain());
+    ardour.savePresetThenEdit();
+    expectLoadedWithoutHanging (ardour, ardour.loadPreset());
+    EXPECT_TRUE (ardour.handler.waitForValuesChanged (toldBefore + 2))
+        << "a load after the controller was initialised again never reached the host";
+    EXPECT_EQ (ardour.handler.edits.load(), 0) << "a preset load is no edit of the user's";
+}
+
 #if JUCE_LINUX || JUCE_BSD
 
 // The host's UI thread runs the plug-in's messages once an editor is attached to its run loop,
@@ -256,6 +296,29 @@ TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterItW
     ASSERT_TRUE (loop.runUntil ([&] { return ardour.handler.numValuesChanged() > toldBefore; }, 10000));
     EXPECT_EQ (ardour.handler.numValuesChanged(), toldBefore + 1);
     EXPECT_EQ (ardour.handler.edits.load(), 0) << "a preset load is no edit of the user's";
+}
+
+// A host may terminate the controller from inside its own restartComponent, holding the lock
+// that call takes, on the thread that delivers the notice: the controller must not wait for
+// the notice it is delivering.
+TEST_F (PresetLoad, ControllerTerminatedFromInsideItsNoticeReturnsOnScreen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    SharedRunLoop loop;
+    LockingHost ardour (*factory, host);
+    ASSERT_TRUE (ardour.instance->isValid());
+    OpenView view (*ardour.instance, loop, 0);
+    ASSERT_TRUE (view.attached);
+    ardour.savePresetThenEdit();
+
+    bool terminated = false;
+    ardour.handler.whenTold = [&] { terminated = ardour.instance->controller->terminate() == kResultOk; };
+
+    ardour.loadPreset();
+    EXPECT_TRUE (loop.runUntil ([&] { return terminated; }, 10000));
+    EXPECT_EQ (ardour.handler.numValuesChanged(), 1);
 }
 
 // With an editor open the host's run loop delivers the notice, and the host may remove the
