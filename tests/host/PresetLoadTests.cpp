@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -105,6 +106,9 @@ public:
 
         told.notify_all();
 
+        if (whenTold != nullptr)
+            whenTold();
+
         if (locked)
             hostLock.unlock();
 
@@ -133,6 +137,10 @@ public:
 
     std::atomic<int> edits { 0 };
 
+    /** What the host does once told of new values, still inside restartComponent and holding
+        its lock. */
+    std::function<void()> whenTold;
+
 private:
     HostLock& hostLock;
     std::mutex mutex;
@@ -143,8 +151,8 @@ private:
 /** One instance in a host that loads presets as Ardour 7.3 does. */
 struct LockingHost
 {
-    LockingHost (IPluginFactory& factory, HostApplication& host)
-        : instance (std::make_unique<Instance> (factory, host))
+    LockingHost (IPluginFactory& factory, HostApplication& hostApplication)
+        : host (hostApplication), instance (std::make_unique<Instance> (factory, host))
     {
         if (! instance->isValid())
             return;
@@ -154,6 +162,17 @@ struct LockingHost
         Vst::ParameterInfo info {};
         instance->controller->getParameterInfo (0, info);
         parameter = info.id;
+    }
+
+    /** The host terminates the controller and initialises it again, then hands it the same
+        component handler. */
+    bool initialiseControllerAgain()
+    {
+        if (! instance->initialiseControllerAgain (host))
+            return false;
+
+        instance->controller->setComponentHandler (&handler);
+        return true;
     }
 
     /** The user saves a preset with the first parameter at 0.25, then moves it to 0.75. */
@@ -189,6 +208,7 @@ struct LockingHost
         return load;
     }
 
+    HostApplication& host;
     HostLock lock;
     LockingComponentHandler handler { lock };
     MemoryStream preset;
@@ -220,8 +240,9 @@ TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterIt)
     EXPECT_EQ (ardour.handler.numValuesChanged(), toldBefore + 1);
     EXPECT_EQ (ardour.handler.edits.load(), 0) << "a preset load is no edit of the user's";
 
-    // An instance that goes while its notice is on its way hears nothing more: a second
-    // instance's notice, posted later, comes once the first one is dealt with.
+    // An instance that goes right after a load, its notice queued or being delivered by the
+    // plug-in's own message thread, hears nothing more once it has gone: a second instance's
+    // notice, posted later, comes once the first one is dealt with.
     ardour.loadPreset();
     ardour.instance.reset();
     const auto toldAtRemoval = ardour.handler.numValuesChanged();
@@ -232,6 +253,26 @@ TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterIt)
     other.loadPreset();
     ASSERT_TRUE (other.handler.waitForValuesChanged (1));
     EXPECT_EQ (ardour.handler.numValuesChanged(), toldAtRemoval);
+}
+
+// The VST3 life cycle lets a host terminate a controller and initialise it again; each load
+// after that reaches the host as before.
+TEST_F (PresetLoad, ControllerInitialisedAgainIsToldOfTheValuesOfEveryLoad)
+{
+    LockingHost ardour (*factory, host);
+    ASSERT_TRUE (ardour.instance->isValid());
+    ardour.savePresetThenEdit();
+
+    const auto toldBefore = ardour.handler.numValuesChanged();
+    ardour.loadPreset();
+    ASSERT_TRUE (ardour.handler.waitForValuesChanged (toldBefore + 1));
+
+    ASSERT_TRUE (ardour.initialiseControllerAgain());
+    ardour.savePresetThenEdit();
+    expectLoadedWithoutHanging (ardour, ardour.loadPreset());
+    EXPECT_TRUE (ardour.handler.waitForValuesChanged (toldBefore + 2))
+        << "a load after the controller was initialised again never reached the host";
+    EXPECT_EQ (ardour.handler.edits.load(), 0) << "a preset load is no edit of the user's";
 }
 
 #if JUCE_LINUX || JUCE_BSD
@@ -255,6 +296,67 @@ TEST_F (PresetLoad, HostHoldingItsLockAcrossTheLoadIsToldOfTheValuesOnceAfterItW
     ASSERT_TRUE (loop.runUntil ([&] { return ardour.handler.numValuesChanged() > toldBefore; }, 10000));
     EXPECT_EQ (ardour.handler.numValuesChanged(), toldBefore + 1);
     EXPECT_EQ (ardour.handler.edits.load(), 0) << "a preset load is no edit of the user's";
+}
+
+// A host may terminate the controller from inside its own restartComponent, holding the lock
+// that call takes, on the thread that delivers the notice: the controller must not wait for
+// the notice it is delivering.
+TEST_F (PresetLoad, ControllerTerminatedFromInsideItsNoticeReturnsOnScreen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    SharedRunLoop loop;
+    LockingHost ardour (*factory, host);
+    ASSERT_TRUE (ardour.instance->isValid());
+    OpenView view (*ardour.instance, loop, 0);
+    ASSERT_TRUE (view.attached);
+    ardour.savePresetThenEdit();
+
+    bool terminated = false;
+    ardour.handler.whenTold = [&] { terminated = ardour.instance->controller->terminate() == kResultOk; };
+
+    ardour.loadPreset();
+    EXPECT_TRUE (loop.runUntil ([&] { return terminated; }, 10000));
+    EXPECT_EQ (ardour.handler.numValuesChanged(), 1);
+}
+
+// With an editor open the host's run loop delivers the notice, and the host may remove the
+// instance before it runs that loop again: the notice must then reach nobody, neither the
+// controller that has gone nor the host's handler it was released from.
+TEST_F (PresetLoad, NoticeTheRunLoopStillHoldsWhenItsInstanceGoesReachesNobodyOnScreen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    SharedRunLoop loop;
+
+    // The other instance's editor stays open, so the run loop stays the plug-in's message
+    // thread once the first one's editor has closed.
+    LockingHost other (*factory, host);
+    ASSERT_TRUE (other.instance->isValid());
+    OpenView otherView (*other.instance, loop, 0);
+    ASSERT_TRUE (otherView.attached);
+    other.savePresetThenEdit();
+
+    LockingHost ardour (*factory, host);
+    ASSERT_TRUE (ardour.instance->isValid());
+    auto view = std::make_unique<OpenView> (*ardour.instance, loop, 300);
+    ASSERT_TRUE (view->attached);
+    ardour.savePresetThenEdit();
+
+    const auto toldBefore = ardour.handler.numValuesChanged();
+    expectLoadedWithoutHanging (ardour, ardour.loadPreset());
+    ASSERT_EQ (ardour.handler.numValuesChanged(), toldBefore) << "the notice waits for the run loop";
+
+    view.reset();
+    ardour.instance.reset();
+
+    // Notices arrive in the order they were posted: once the other instance's has come, the
+    // run loop has dealt with the first one.
+    other.loadPreset();
+    ASSERT_TRUE (loop.runUntil ([&] { return other.handler.numValuesChanged() > 0; }, 10000));
+    EXPECT_EQ (ardour.handler.numValuesChanged(), toldBefore);
 }
 
 #endif

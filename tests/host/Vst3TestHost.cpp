@@ -74,7 +74,22 @@ Instance::Instance (IPluginFactory& factory, HostApplication& host)
 
     component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint);
     controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint);
+    connect();
+}
 
+bool Instance::initialiseControllerAgain (HostApplication& host)
+{
+    disconnect();
+
+    if (controller->terminate() != kResultOk || controller->initialize (&host) != kResultOk)
+        return false;
+
+    connect();
+    return true;
+}
+
+void Instance::connect()
+{
     if (componentPoint != nullptr && controllerPoint != nullptr)
     {
         componentPoint->connect (controllerPoint);
@@ -82,13 +97,18 @@ Instance::Instance (IPluginFactory& factory, HostApplication& host)
     }
 }
 
-Instance::~Instance()
+void Instance::disconnect()
 {
     if (componentPoint != nullptr && controllerPoint != nullptr)
     {
         componentPoint->disconnect (controllerPoint);
         controllerPoint->disconnect (componentPoint);
     }
+}
+
+Instance::~Instance()
+{
+    disconnect();
 
     for (auto* object : std::initializer_list<FUnknown*> { componentPoint, controllerPoint })
         if (object != nullptr)

@@ -43,10 +43,19 @@ struct Instance
 
     bool isValid() const { return component != nullptr && controller != nullptr; }
 
+    /** Terminates the controller and initialises it again, as the VST3 life cycle allows, and
+        connects it to the component again; the host hands it its component handler afterwards.
+        False when the controller refuses either call. */
+    bool initialiseControllerAgain (HostApplication& host);
+
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
     Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+
+private:
+    void connect();
+    void disconnect();
 };
 
 /** Opens the bundle's library by hand before each test, as a DAW does; the instances it
