@@ -16,6 +16,7 @@
 #include "KWStandaloneFilterWindow.h"
 #include "KWStandaloneSettingsPanel.h"
 #include "TestMessageLoop.h"
+#include "TextFitSupport.h"
 
 #include <optional>
 
@@ -994,6 +995,95 @@ TEST (StandaloneSettingsPage, ControllerListFollowsTheDeviceSelectorsHeight)
 
     devices.restartLastAudioDevice();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() == withDevice && listFollows(); }));
+}
+
+namespace
+{
+/** The labels of a component and its children that show a text. */
+juce::Array<juce::Label*> labelsIn (juce::Component& root)
+{
+    juce::Array<juce::Label*> labels;
+
+    for (auto* child : root.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            if (label->isVisible() && label->getText().isNotEmpty())
+                labels.add (label);
+
+        labels.addArray (labelsIn (*child));
+    }
+
+    return labels;
+}
+
+/** Whether the label draws every character of its text (spaces draw nothing). */
+::testing::AssertionResult readsInFull (juce::Label& label)
+{
+    const auto glyphs = textfit::recordGlyphs (label);
+    juce::String drawn;
+
+    for (int text = glyphs.empty() ? 0 : glyphs.front().text; ! glyphs.empty() && text <= glyphs.back().text; ++text)
+        drawn << textfit::textOf (glyphs, text);
+
+    const auto expected = label.getText().removeCharacters (" ");
+
+    if (drawn == expected)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "\"" << label.getText() << "\" shows as \"" << drawn << "\" in "
+                                         << label.getBounds().toString();
+}
+} // namespace
+
+// A layout made at the smallest size must not stay behind when the window grows again. At the
+// smallest size itself the texts are two or three pixels high, and the two channel labels, whose
+// fixed side borders take a third of their width there, are cut short.
+TEST (StandaloneSettingsPage, LabelsReadInFullOnceTheWindowGrowsFromItsSmallestSize)
+{
+    RunsAsApplication application;
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+
+    auto& editor = editorIn (window);
+    const auto overlays = editor.getChildren();
+    const auto overlay = std::find_if (overlays.begin(), overlays.end(), [] (auto* c) { return dynamic_cast<KWSettingsPanel*> (c) != nullptr; });
+    ASSERT_NE (overlay, overlays.end());
+    auto* page = dynamic_cast<KWSettingsPanel*> (*overlay)->standalonePage.get();
+    ASSERT_NE (page, nullptr);
+    ASSERT_NE (page->deviceComponent, nullptr);
+
+    // A sound card, so that the page shows its devices, channels, rate and buffer size too.
+    auto& devices = window.getPluginHolder()->deviceManager;
+    devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake card", juce::StringArray { "Card A" }));
+    devices.setCurrentAudioDeviceType ("Fake card", true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page->deviceComponent->deviceTypeDropDown->getText() == "Fake card"; }));
+
+    auto& manager = processorOf (*window.getPluginHolder()).manager;
+    const struct { juce::Point<int> size; bool read; } steps[] = {
+        { { 1024, 768 }, true }, { { 256, 192 }, false }, { { 1024, 768 }, true }, { { 256, 192 }, false }, { { 820, 615 }, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.size.toString());
+        editor.setSize (step.size.x, step.size.y);
+        manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+
+        if (step.read)
+        {
+            const auto labels = labelsIn (*page);
+            EXPECT_GE (labels.size(), 15);
+
+            for (auto* label : labels)
+                EXPECT_TRUE (readsInFull (*label));
+        }
+
+        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    }
 }
 
 TEST (StandaloneSettingsPage, InputSwitchOutlivesUndoAndARestart)
