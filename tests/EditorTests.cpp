@@ -258,6 +258,51 @@ TEST (Editor, CollapseStillTogglesWhenTheWindowStopsAnExpandShort)
     editor->removeComponentListener (&screen);
 }
 
+// An editor closed while it collapses or expands (a host closing its window, the user closing
+// it at once) stores the size the animation was going to, never one it passed on the way: the
+// next editor opens at it.
+TEST (Editor, AnEditorClosedDuringACollapseStoresTheSizeItWasGoingTo)
+{
+    const struct { const char* what; juce::Rectangle<int> from, to; } cases[] = {
+        { "collapse", { 1024, 768 }, { 820, 615 } },
+        { "expand", { 820, 615 }, { 1024, 768 } },
+    };
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KWProcessor processor;
+        auto editor = openEditor (processor);
+
+        const auto onTheWay = [&]
+        {
+            const auto size = editor->getLocalBounds();
+            return animator.isAnimating (editor.get()) && size != c.from && size != c.to;
+        };
+
+        // The loop's messages are handled one at a time, so the first step of the animation is
+        // caught before the next. A machine so busy that no step came within the 150 ms has the
+        // animation end at once: it is tried again.
+        bool caught = false;
+
+        for (int attempt = 0; attempt < 50 && ! caught; ++attempt)
+        {
+            editor->setSize (c.from.getWidth(), c.from.getHeight());
+            processor.manager.setCollapseState();
+            caught = testing_support::runMessageLoopUntil ([&] { return onTheWay() || ! animator.isAnimating (editor.get()); })
+                  && onTheWay();
+        }
+
+        ASSERT_TRUE (caught) << "no step of the animation came before its end";
+        editor.reset();
+
+        auto next = openEditor (processor);
+        EXPECT_EQ (next->getLocalBounds(), c.to) << next->getLocalBounds().toString();
+    }
+}
+
 TEST (Editor, ControlsAndModelShowTheSavedParameters)
 {
     // A project saved with dry/wet and shuffle at 0, which the controls start at too.

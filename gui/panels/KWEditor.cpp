@@ -165,9 +165,18 @@ KWEditor::~KWEditor()
 {
     cancelPendingUpdate();
 
-    // A collapse that has not held long enough yet is where the editor stands as it closes.
-    if (isTimerRunning())
-        storeSize();
+    // An editor closed while it collapses or expands opens next at the size it was heading
+    // for: a size on the way is none the user chose. One that has not held long enough yet is
+    // where the editor stands as it closes.
+    if (animator().isAnimating (this))
+    {
+        const auto target = animator().getComponentDestination (this);
+        storeSize (target.getWidth(), target.getHeight());
+    }
+    else if (isTimerRunning())
+    {
+        storeSize (getWidth(), getHeight());
+    }
 
     stopTimer();
     animator().removeChangeListener (this);
@@ -363,7 +372,7 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
 
     expandedByButton = false;
     stopTimer();
-    storeSize();
+    storeSize (getWidth(), getHeight());
 }
 
 void KWEditor::timerCallback()
@@ -372,21 +381,21 @@ void KWEditor::timerCallback()
         return;
 
     stopTimer();
-    storeSize();
+    storeSize (getWidth(), getHeight());
 }
 
-void KWEditor::storeSize()
+void KWEditor::storeSize (int width, int height)
 {
     // Hosts pass a view through sizes it could never open at (a new one at 1 x 1, say) before
     // it settles: only a size within the limits is one to open at next time.
-    if (getWidth() < minWidth || getHeight() < minHeight || getWidth() > maxWidth || getHeight() > maxHeight)
+    if (width < minWidth || height < minHeight || width > maxWidth || height > maxHeight)
         return;
 
     // A state that stores no size opens at the default one, so the default size needs no
     // child there: a host that sizes a new view a few times before it settles back where it
     // began leaves such a state as it was.
     auto& root = processor.valueTreeState.state;
-    const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
+    const bool isDefault = width == defaultWidth && height == defaultHeight;
 
     if (isDefault && ! openedWithStoredSize)
     {
@@ -395,8 +404,8 @@ void KWEditor::storeSize()
     else
     {
         auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
-        sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
-        sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsWidth, width, nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsHeight, height, nullptr);
     }
 }
 

@@ -142,8 +142,8 @@ private:
     /** Stores the size a collapse or an expand ended at, once it has held. */
     void timerCallback() override;
 
-    /** Keeps the editor's size in the state tree for the next editor to open at. */
-    void storeSize();
+    /** Keeps a size of the editor's in the state tree for the next editor to open at. */
+    void storeSize (int width, int height);
 
     /** Tells the control's listeners its current value again. */
     static void announceValue (juce::Slider&);
