@@ -24,6 +24,15 @@ juce::Array<KWEditor*>& openEditors()
 
 bool isStandalone() { return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone; }
 
+/** Whether the host keeps its window at least at the size the view opened at: Ardour's window
+    for a VST3 view asks the window manager for at least the size the view had when it was put
+    on screen, and answers a smaller one by putting its own back. */
+bool hostKeepsTheOpeningSize()
+{
+    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST3
+        && juce::PluginHostType().isArdour();
+}
+
 /** The overlays that slide in over the window and close with a click beside them. */
 bool slidesOverMask (KWExtraPanel p)
 {
@@ -59,6 +68,9 @@ KWEditor::KWEditor (KWProcessor& p)
     setWantsKeyboardFocus (true);
 
     restoreWindowSize();
+
+    if (hostKeepsTheOpeningSize())
+        hostWindowMinimum = getLocalBounds();
 
     addComponentListener (this);
     manager.addListener (this);
@@ -726,8 +738,13 @@ void KWEditor::collapseStateChanged()
 
     const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
     const bool collapse = isDefault || expandedByButton || fillsTheScreen();
-    const auto target = collapse ? getBounds().withSize (collapsedWidth, collapsedHeight)
-                                 : getBounds().withSize (defaultWidth, defaultHeight);
+    auto target = collapse ? getBounds().withSize (collapsedWidth, collapsedHeight)
+                           : getBounds().withSize (defaultWidth, defaultHeight);
+
+    // Below the size the host keeps, the editor would show small in a corner of the host's
+    // window, black around it, until the host put that size back.
+    target.setSize (juce::jmax (target.getWidth(), hostWindowMinimum.getWidth()),
+                    juce::jmax (target.getHeight(), hostWindowMinimum.getHeight()));
 
     animateComponentTo (*this, target, false);
     expandedByButton = ! collapse;
