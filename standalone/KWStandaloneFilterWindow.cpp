@@ -12,6 +12,18 @@
 namespace juce
 {
 
+/** The smallest size the editor's limits allow it in its shape. */
+static Point<int> smallestSizeWithin (const ComponentBoundsConstrainer& limits)
+{
+    const auto ratio = limits.getFixedAspectRatio();
+
+    if (ratio <= 0.0)
+        return { limits.getMinimumWidth(), limits.getMinimumHeight() };
+
+    return { jmax (limits.getMinimumWidth(), roundToInt (limits.getMinimumHeight() * ratio)),
+             jmax (limits.getMinimumHeight(), roundToInt (limits.getMinimumWidth() / ratio)) };
+}
+
 #if JUCE_LINUX || JUCE_BSD
 //==============================================================================
 /** Hands the toolkit the X events it has read from the server but not yet handled.
@@ -125,7 +137,23 @@ public:
             // The editor may be scaled: its bounds are in its own coordinates.
             const auto area = editor->getLocalArea (this, r);
             const auto origin = r.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
-            editor->setBounds (area.withPosition (origin.toInt()));
+            auto bounds = area.withPosition (origin.toInt());
+
+            // A window manager may ask the window for any size, one smaller than a thumbnail
+            // too (`xdotool windowsize`): below its smallest size the editor takes that size, and
+            // the window grows back around it, as it does around a corner drag.
+            const auto smallest = editor->getConstrainer() != nullptr ? smallestSizeWithin (*editor->getConstrainer())
+                                                                      : Point<int>();
+            const auto tooSmall = bounds.getWidth() < smallest.x || bounds.getHeight() < smallest.y;
+
+            if (tooSmall)
+                bounds.setSize (smallest.x, smallest.y);
+
+            editor->setBounds (bounds);
+
+            // Already at its smallest size, the editor tells of no change.
+            if (tooSmall)
+                componentMovedOrResized (*editor, false, true);
         }
     }
 
@@ -313,11 +341,8 @@ void KWStandaloneFilterWindow::keepWithinWorkArea()
                            border.getTopAndBottom() + content->getHeight() - editor->getHeight());
     };
 
-    // The smallest editor the limits allow in its shape: no room, however small, makes it smaller.
-    const auto ratio = editorLimits->getFixedAspectRatio();
-    const auto smallest = ratio > 0.0 ? Point<int> (jmax (editorLimits->getMinimumWidth(), roundToInt (editorLimits->getMinimumHeight() * ratio)),
-                                                    jmax (editorLimits->getMinimumHeight(), roundToInt (editorLimits->getMinimumWidth() / ratio)))
-                                      : Point<int> (editorLimits->getMinimumWidth(), editorLimits->getMinimumHeight());
+    // No room, however small, makes the editor smaller than this.
+    const auto smallest = smallestSizeWithin (*editorLimits);
 
     const auto limitEditorTo = [&] (Point<int> room)
     {

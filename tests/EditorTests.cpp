@@ -221,6 +221,52 @@ TEST (Editor, ACollapseTheHostPutsBackIsNeitherStoredNorReported)
     }
 }
 
+// Ardour takes a smaller size from the view, then puts back the size its window keeps, which is
+// never below the size the view opened at: a collapse below it would show the editor small in a
+// corner of the host's window, black around it, until then. The editor goes no smaller than that.
+TEST (Editor, ACollapseGoesNoSmallerThanTheHostKeepsItsWindow)
+{
+    const struct { const char* what; juce::Rectangle<int> kept, from, to; } cases[] = {
+        { "opened at the default size", { 1024, 768 }, { 1024, 768 }, { 1024, 768 } },
+        { "opened between the two sizes", { 900, 675 }, { 1024, 768 }, { 900, 675 } },
+        { "opened collapsed, expanded since", { 820, 615 }, { 1024, 768 }, { 820, 615 } },
+        { "a host that lets its window shrink", {}, { 1024, 768 }, { 820, 615 } },
+    };
+
+    /** Every size the editor takes. */
+    struct Sizes : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (wasResized)
+                seen.add (c.getLocalBounds());
+        }
+
+        juce::Array<juce::Rectangle<int>> seen;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KWProcessor processor;
+        auto editor = openEditor (processor);
+        editor->hostWindowMinimum = c.kept;
+        editor->setSize (c.from.getWidth(), c.from.getHeight());
+
+        Sizes sizes;
+        editor->addComponentListener (&sizes);
+        processor.manager.setCollapseState();
+        ASSERT_TRUE (slidesFinished (*editor));
+        editor->removeComponentListener (&sizes);
+
+        EXPECT_EQ (editor->getLocalBounds(), c.to) << editor->getLocalBounds().toString();
+
+        for (const auto& seen : sizes.seen)
+            EXPECT_TRUE (seen.getWidth() >= c.kept.getWidth() && seen.getHeight() >= c.kept.getHeight())
+                << "the editor was " << seen.toString();
+    }
+}
+
 // A window too small for the default size (the standalone program on a small screen) stops an
 // expand short: the next press still collapses. A size the user chose still expands.
 TEST (Editor, CollapseStillTogglesWhenTheWindowStopsAnExpandShort)
@@ -256,6 +302,51 @@ TEST (Editor, CollapseStillTogglesWhenTheWindowStopsAnExpandShort)
     ASSERT_TRUE (slidesFinished (*editor));
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (1024, 768));
     editor->removeComponentListener (&screen);
+}
+
+// An editor closed while it collapses or expands (a host closing its window, the user closing
+// it at once) stores the size the animation was going to, never one it passed on the way: the
+// next editor opens at it.
+TEST (Editor, AnEditorClosedDuringACollapseStoresTheSizeItWasGoingTo)
+{
+    const struct { const char* what; juce::Rectangle<int> from, to; } cases[] = {
+        { "collapse", { 1024, 768 }, { 820, 615 } },
+        { "expand", { 820, 615 }, { 1024, 768 } },
+    };
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KWProcessor processor;
+        auto editor = openEditor (processor);
+
+        const auto onTheWay = [&]
+        {
+            const auto size = editor->getLocalBounds();
+            return animator.isAnimating (editor.get()) && size != c.from && size != c.to;
+        };
+
+        // The loop's messages are handled one at a time, so the first step of the animation is
+        // caught before the next. A machine so busy that no step came within the 150 ms has the
+        // animation end at once: it is tried again.
+        bool caught = false;
+
+        for (int attempt = 0; attempt < 50 && ! caught; ++attempt)
+        {
+            editor->setSize (c.from.getWidth(), c.from.getHeight());
+            processor.manager.setCollapseState();
+            caught = testing_support::runMessageLoopUntil ([&] { return onTheWay() || ! animator.isAnimating (editor.get()); })
+                  && onTheWay();
+        }
+
+        ASSERT_TRUE (caught) << "no step of the animation came before its end";
+        editor.reset();
+
+        auto next = openEditor (processor);
+        EXPECT_EQ (next->getLocalBounds(), c.to) << next->getLocalBounds().toString();
+    }
 }
 
 TEST (Editor, ControlsAndModelShowTheSavedParameters)

@@ -24,6 +24,15 @@ juce::Array<KWEditor*>& openEditors()
 
 bool isStandalone() { return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone; }
 
+/** Whether the host keeps its window at least at the size the view opened at: Ardour's window
+    for a VST3 view asks the window manager for at least the size the view had when it was put
+    on screen, and answers a smaller one by putting its own back. */
+bool hostKeepsTheOpeningSize()
+{
+    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST3
+        && juce::PluginHostType().isArdour();
+}
+
 /** The overlays that slide in over the window and close with a click beside them. */
 bool slidesOverMask (KWExtraPanel p)
 {
@@ -59,6 +68,9 @@ KWEditor::KWEditor (KWProcessor& p)
     setWantsKeyboardFocus (true);
 
     restoreWindowSize();
+
+    if (hostKeepsTheOpeningSize())
+        hostWindowMinimum = getLocalBounds();
 
     addComponentListener (this);
     manager.addListener (this);
@@ -165,9 +177,18 @@ KWEditor::~KWEditor()
 {
     cancelPendingUpdate();
 
-    // A collapse that has not held long enough yet is where the editor stands as it closes.
-    if (isTimerRunning())
-        storeSize();
+    // An editor closed while it collapses or expands opens next at the size it was heading
+    // for: a size on the way is none the user chose. One that has not held long enough yet is
+    // where the editor stands as it closes.
+    if (animator().isAnimating (this))
+    {
+        const auto target = animator().getComponentDestination (this);
+        storeSize (target.getWidth(), target.getHeight());
+    }
+    else if (isTimerRunning())
+    {
+        storeSize (getWidth(), getHeight());
+    }
 
     stopTimer();
     animator().removeChangeListener (this);
@@ -363,7 +384,7 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
 
     expandedByButton = false;
     stopTimer();
-    storeSize();
+    storeSize (getWidth(), getHeight());
 }
 
 void KWEditor::timerCallback()
@@ -372,21 +393,21 @@ void KWEditor::timerCallback()
         return;
 
     stopTimer();
-    storeSize();
+    storeSize (getWidth(), getHeight());
 }
 
-void KWEditor::storeSize()
+void KWEditor::storeSize (int width, int height)
 {
     // Hosts pass a view through sizes it could never open at (a new one at 1 x 1, say) before
     // it settles: only a size within the limits is one to open at next time.
-    if (getWidth() < minWidth || getHeight() < minHeight || getWidth() > maxWidth || getHeight() > maxHeight)
+    if (width < minWidth || height < minHeight || width > maxWidth || height > maxHeight)
         return;
 
     // A state that stores no size opens at the default one, so the default size needs no
     // child there: a host that sizes a new view a few times before it settles back where it
     // began leaves such a state as it was.
     auto& root = processor.valueTreeState.state;
-    const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
+    const bool isDefault = width == defaultWidth && height == defaultHeight;
 
     if (isDefault && ! openedWithStoredSize)
     {
@@ -395,8 +416,8 @@ void KWEditor::storeSize()
     else
     {
         auto sizeTree = root.getOrCreateChildWithName (KWIdentifiers::windowsSize, nullptr);
-        sizeTree.setProperty (KWIdentifiers::windowsWidth, getWidth(), nullptr);
-        sizeTree.setProperty (KWIdentifiers::windowsHeight, getHeight(), nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsWidth, width, nullptr);
+        sizeTree.setProperty (KWIdentifiers::windowsHeight, height, nullptr);
     }
 }
 
@@ -717,8 +738,13 @@ void KWEditor::collapseStateChanged()
 
     const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
     const bool collapse = isDefault || expandedByButton || fillsTheScreen();
-    const auto target = collapse ? getBounds().withSize (collapsedWidth, collapsedHeight)
-                                 : getBounds().withSize (defaultWidth, defaultHeight);
+    auto target = collapse ? getBounds().withSize (collapsedWidth, collapsedHeight)
+                           : getBounds().withSize (defaultWidth, defaultHeight);
+
+    // Below the size the host keeps, the editor would show small in a corner of the host's
+    // window, black around it, until the host put that size back.
+    target.setSize (juce::jmax (target.getWidth(), hostWindowMinimum.getWidth()),
+                    juce::jmax (target.getHeight(), hostWindowMinimum.getHeight()));
 
     animateComponentTo (*this, target, false);
     expandedByButton = ! collapse;

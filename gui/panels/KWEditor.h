@@ -71,6 +71,12 @@ public:
         stored: the time a host has to put back the size its window keeps. */
     static constexpr int ownSizeSettleMs = 250;
 
+    /** The size the host keeps its window at, at least, or empty when it lets the window
+        shrink. Ardour takes any size a view asks for, then puts back the size its window keeps,
+        which is never below the size the view opened at: there the editor opens with its own
+        size here, and a collapse goes no smaller. */
+    juce::Rectangle<int> hostWindowMinimum;
+
     /** Fills r as a pill fading from 0xff1b1c1f at the top to a fifth of its opacity at the bottom. */
     static void drawFadedPill (juce::Graphics&, juce::Rectangle<int> r);
 
@@ -142,8 +148,8 @@ private:
     /** Stores the size a collapse or an expand ended at, once it has held. */
     void timerCallback() override;
 
-    /** Keeps the editor's size in the state tree for the next editor to open at. */
-    void storeSize();
+    /** Keeps a size of the editor's in the state tree for the next editor to open at. */
+    void storeSize (int width, int height);
 
     /** Tells the control's listeners its current value again. */
     static void announceValue (juce::Slider&);

@@ -81,6 +81,11 @@ void KWStandaloneSettingsPanel::resized()
                                 juce::jmin (h, trunc (fh * 0.029f)));
     inputLabel->setFont (getCustomFont (fh * 0.013f, 0.1f));
 
+    // The label took its width from its text when the switch moved, in the font of the previous
+    // size; it is placed again in its new font (after the smallest size it would otherwise show
+    // "Input:" as a few dots).
+    juce::kwRefitAttachedLabel (inputLabel.get());
+
     if (deviceComponent != nullptr)
     {
         const auto y = inputMonoButton->getHeight();

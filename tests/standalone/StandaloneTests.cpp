@@ -1,7 +1,7 @@
 // The standalone program's shell and device settings, on fake sound cards; needs an X display
 // (run through xvfb-run by ctest).
 
-// One test talks to the X server through the toolkit's own connection. The X headers come
+// Some tests talk to the X server through the toolkit's own connection. The X headers come
 // after the test framework's, whose names they would take.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,9 @@
 #include "KWStandaloneFilterWindow.h"
 #include "KWStandaloneSettingsPanel.h"
 #include "TestMessageLoop.h"
+#include "TextFitSupport.h"
+
+#include <optional>
 
 using testing_support::runMessageLoopUntil;
 
@@ -444,6 +447,57 @@ TEST (StandaloneWindow, KeepsWithinTheWorkAreaOfItsDisplay)
     EXPECT_TRUE (within()) << "expanded";
 }
 
+namespace
+{
+/** Asks the X server for another size of the window, as `xdotool windowsize` does and as a
+    window manager does (when the window goes to a smaller monitor, say), past the toolkit. */
+struct ServerRequests
+{
+    explicit ServerRequests (juce::KWStandaloneFilterWindow& w)
+        : window (w), handle ((::Window) w.getPeer()->getNativeHandle())
+    {
+    }
+
+    /** Whether the window is on screen: a request before that is overtaken by the toolkit's
+        own placing. */
+    bool mapped() const
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XWindowAttributes attributes {};
+        return x.xGetWindowAttributes (display, handle, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    /** The window where the server has it, and every answer of the server handled: an answer
+        handled late would take the window back to where it stood before. Asking for the
+        window's place first brings in every answer to what the toolkit asked of the server
+        until then. */
+    bool settled() const
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        return juce::XWindowSystem::getInstance()->getWindowBounds (handle, 0) == window.getBounds()
+            && x.xEventsQueued (display, QueuedAlready) == 0;
+    }
+
+    /** Asks for the size, in place or moved to the given position. */
+    void resize (juce::Point<int> size, std::optional<juce::Point<int>> position = {}) const
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+        if (position.has_value())
+            x.xMoveResizeWindow (display, handle, position->x, position->y, (unsigned int) size.x, (unsigned int) size.y);
+        else
+            x.xResizeWindow (display, handle, (unsigned int) size.x, (unsigned int) size.y);
+
+        x.xSync (display, False);
+    }
+
+    juce::KWStandaloneFilterWindow& window;
+    juce::X11Symbols& x = *juce::X11Symbols::getInstance();
+    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const ::Window handle;
+};
+} // namespace
+
 TEST (StandaloneWindow, ARequestLargerThanTheScreenGivesTheLargestSizeThatFits)
 {
     SettingsFile file;
@@ -452,18 +506,8 @@ TEST (StandaloneWindow, ARequestLargerThanTheScreenGivesTheLargestSizeThatFits)
     window.setVisible (true);
     auto& editor = editorIn (window);
     const auto area = workAreaOf (window);
-
-    auto& x = *juce::X11Symbols::getInstance();
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    const auto handle = (::Window) window.getPeer()->getNativeHandle();
-
-    // A request before the window is on screen is overtaken by the toolkit's own placing.
-    ASSERT_TRUE (runMessageLoopUntil ([&]
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        XWindowAttributes attributes {};
-        return x.xGetWindowAttributes (display, handle, &attributes) != 0 && attributes.map_state == IsViewable;
-    }));
+    const ServerRequests server (window);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return server.mapped(); }));
 
     // The title bar, the mute bar and the borders; the editor of the editor's shape that fills
     // what they leave of the work area.
@@ -471,44 +515,82 @@ TEST (StandaloneWindow, ARequestLargerThanTheScreenGivesTheLargestSizeThatFits)
     const auto room = juce::Point<int> (area.getWidth(), area.getHeight()) - around;
     const auto widest = juce::jmin (room.x, room.y * 4 / 3);
 
-    // As `xdotool windowsize` asks, and as a window manager does when the window goes to a
-    // smaller monitor: larger than the whole screen, in place or moved to the screen's corner.
+    // Larger than the whole screen, in place or moved to the screen's corner.
     const struct { const char* what; bool moves; } requests[] = { { "resized", false }, { "moved and resized", true } };
-
-    // The window where the server has it, and every answer of the server handled: an answer
-    // handled late would take the window back to where it stood before. Asking for the window's
-    // place first brings in every answer to what the toolkit asked of the server until then.
-    const auto settled = [&]
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        return juce::XWindowSystem::getInstance()->getWindowBounds (handle, 0) == window.getBounds()
-            && x.xEventsQueued (display, QueuedAlready) == 0;
-    };
 
     for (const auto& request : requests)
     {
         SCOPED_TRACE (request.what);
         editor.setSize (820, 615);
         window.setTopLeftPosition (area.getPosition() + juce::Point<int> (100, 80));
-        ASSERT_TRUE (runMessageLoopUntil (settled));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return server.settled(); }));
 
-        {
-            const juce::XWindowSystemUtilities::ScopedXLock lock;
+        server.resize ({ 3000, 2000 }, request.moves ? std::optional<juce::Point<int>> (area.getPosition()) : std::nullopt);
 
-            if (request.moves)
-                x.xMoveResizeWindow (display, handle, area.getX(), area.getY(), 3000, 2000);
-            else
-                x.xResizeWindow (display, handle, 3000, 2000);
-
-            x.xSync (display, False);
-        }
-
-        ASSERT_TRUE (runMessageLoopUntil (settled));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return server.settled(); }));
         EXPECT_TRUE (area.contains (window.getBounds())) << window.getBounds().toString();
         EXPECT_LE (std::abs (editor.getWidth() - widest), 2)
             << "the editor is " << editor.getWidth() << " x " << editor.getHeight() << " where one " << widest << " wide fits";
         EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 4.0 / 3.0, 0.01);
     }
+}
+
+TEST (StandaloneWindow, ARequestSmallerThanTheEditorGivesItsSmallestSize)
+{
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+    auto& editor = editorIn (window);
+    const auto area = workAreaOf (window);
+    const ServerRequests server (window);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return server.mapped(); }));
+
+    // The title bar, the mute bar and the borders.
+    const auto around = juce::Point<int> (window.getWidth() - editor.getWidth(), window.getHeight() - editor.getHeight());
+
+    /** Every size the editor takes. */
+    struct Sizes : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (wasResized)
+                seen.add (c.getLocalBounds());
+        }
+
+        juce::Array<juce::Rectangle<int>> seen;
+    } sizes;
+
+    editor.addComponentListener (&sizes);
+
+    // A window no larger than a thumbnail, one a little smaller than the smallest, one too low
+    // and one too narrow for it, in place or moved to the screen's corner.
+    const struct { juce::Point<int> size; bool moves; } requests[] = {
+        { { 50, 50 }, false }, { { 200, 150 }, false }, { { 200, 150 }, true },
+        { { 900, 120 }, false }, { { 120, 700 }, false },
+    };
+
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE (request.size.toString() + (request.moves ? ", moved" : ""));
+        editor.setSize (820, 615);
+        window.setTopLeftPosition (area.getPosition() + juce::Point<int> (100, 80));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return server.settled(); }));
+        sizes.seen.clear();
+
+        server.resize (request.size, request.moves ? std::optional<juce::Point<int>> (area.getPosition()) : std::nullopt);
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return server.settled(); }));
+        EXPECT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (256, 192)) << editor.getLocalBounds().toString();
+        EXPECT_EQ (window.getWidth(), 256 + around.x) << "the window does not show the whole editor";
+        EXPECT_EQ (window.getHeight(), 192 + around.y) << "the window does not show the whole editor";
+        EXPECT_TRUE (area.contains (window.getBounds())) << window.getBounds().toString();
+
+        for (const auto& seen : sizes.seen)
+            EXPECT_TRUE (seen.getWidth() >= 256 && seen.getHeight() >= 192) << "the editor was " << seen.toString();
+    }
+
+    editor.removeComponentListener (&sizes);
 }
 
 TEST (StandaloneWindow, PaintsWhatTheServerExposedWhileTheToolkitWaitedForAnAnswer)
@@ -913,6 +995,95 @@ TEST (StandaloneSettingsPage, ControllerListFollowsTheDeviceSelectorsHeight)
 
     devices.restartLastAudioDevice();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return selector.getHeight() == withDevice && listFollows(); }));
+}
+
+namespace
+{
+/** The labels of a component and its children that show a text. */
+juce::Array<juce::Label*> labelsIn (juce::Component& root)
+{
+    juce::Array<juce::Label*> labels;
+
+    for (auto* child : root.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            if (label->isVisible() && label->getText().isNotEmpty())
+                labels.add (label);
+
+        labels.addArray (labelsIn (*child));
+    }
+
+    return labels;
+}
+
+/** Whether the label draws every character of its text (spaces draw nothing). */
+::testing::AssertionResult readsInFull (juce::Label& label)
+{
+    const auto glyphs = textfit::recordGlyphs (label);
+    juce::String drawn;
+
+    for (int text = glyphs.empty() ? 0 : glyphs.front().text; ! glyphs.empty() && text <= glyphs.back().text; ++text)
+        drawn << textfit::textOf (glyphs, text);
+
+    const auto expected = label.getText().removeCharacters (" ");
+
+    if (drawn == expected)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "\"" << label.getText() << "\" shows as \"" << drawn << "\" in "
+                                         << label.getBounds().toString();
+}
+} // namespace
+
+// A layout made at the smallest size must not stay behind when the window grows again. At the
+// smallest size itself the texts are two or three pixels high, and the two channel labels, whose
+// fixed side borders take a third of their width there, are cut short.
+TEST (StandaloneSettingsPage, LabelsReadInFullOnceTheWindowGrowsFromItsSmallestSize)
+{
+    RunsAsApplication application;
+    WrapperTypeStandalone standalone;
+    SettingsFile file;
+    auto settings = file.open();
+    juce::KWStandaloneFilterWindow window ("Morvane", juce::Colours::black, settings.get(), false);
+    window.setVisible (true);
+
+    auto& editor = editorIn (window);
+    const auto overlays = editor.getChildren();
+    const auto overlay = std::find_if (overlays.begin(), overlays.end(), [] (auto* c) { return dynamic_cast<KWSettingsPanel*> (c) != nullptr; });
+    ASSERT_NE (overlay, overlays.end());
+    auto* page = dynamic_cast<KWSettingsPanel*> (*overlay)->standalonePage.get();
+    ASSERT_NE (page, nullptr);
+    ASSERT_NE (page->deviceComponent, nullptr);
+
+    // A sound card, so that the page shows its devices, channels, rate and buffer size too.
+    auto& devices = window.getPluginHolder()->deviceManager;
+    devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake card", juce::StringArray { "Card A" }));
+    devices.setCurrentAudioDeviceType ("Fake card", true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page->deviceComponent->deviceTypeDropDown->getText() == "Fake card"; }));
+
+    auto& manager = processorOf (*window.getPluginHolder()).manager;
+    const struct { juce::Point<int> size; bool read; } steps[] = {
+        { { 1024, 768 }, true }, { { 256, 192 }, false }, { { 1024, 768 }, true }, { { 256, 192 }, false }, { { 820, 615 }, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.size.toString());
+        editor.setSize (step.size.x, step.size.y);
+        manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel);
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+
+        if (step.read)
+        {
+            const auto labels = labelsIn (*page);
+            EXPECT_GE (labels.size(), 15);
+
+            for (auto* label : labels)
+                EXPECT_TRUE (readsInFull (*label));
+        }
+
+        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+    }
 }
 
 TEST (StandaloneSettingsPage, InputSwitchOutlivesUndoAndARestart)
