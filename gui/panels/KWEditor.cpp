@@ -24,6 +24,13 @@ juce::Array<KWEditor*>& openEditors()
 
 bool isStandalone() { return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone; }
 
+/** Whether the processor is a plug-in's, whose editor a host embeds in its own window. */
+bool isInAHost (const juce::AudioProcessor& p)
+{
+    return p.wrapperType != juce::AudioProcessor::wrapperType_Standalone
+        && p.wrapperType != juce::AudioProcessor::wrapperType_Undefined;
+}
+
 /** The overlays that slide in over the window and close with a click beside them. */
 bool slidesOverMask (KWExtraPanel p)
 {
@@ -46,7 +53,8 @@ KWEditor::KWEditor (KWProcessor& p)
       presetsPanel (manager),
       factoryPresetsPanel (manager),
       midiOutPanel (manager),
-      settingsPanel (manager)
+      settingsPanel (manager),
+      hostKeyboard (*this, isInAHost (p))
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
     openEditors().add (this);
