@@ -132,8 +132,34 @@ juce::TextEditor* KWHostKeyboard::editedField() const
 
 void KWHostKeyboard::update()
 {
-    if (editedField() == nullptr)
+    if (auto* field = editedField())
+        keepFor (*field);
+    else
         handBack();
+}
+
+void KWHostKeyboard::keepFor ([[maybe_unused]] juce::TextEditor& field)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // When the toolkit learns that its window has the X focus again, it gives the keyboard to
+    // the component that had it when the focus last left. It learns that from an event which
+    // may come only after the click that opened this field (the press took the focus, and a
+    // window manager may take it away just before a press, as openbox does with every one): the
+    // field would lose the keys to the one that had them before, the new preset's name field
+    // say. Taking the keys from the field and giving them back makes the window remember it.
+    auto* peer = editor.getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    auto* remembered = peer->getLastFocusedSubcomponent();
+
+    if (remembered != &field && remembered != &peer->getComponent() && remembered->getWantsKeyboardFocus())
+    {
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+    }
+   #endif
 }
 
 void KWHostKeyboard::handBack()

@@ -37,8 +37,12 @@ private:
     /** The editor's text field that has the keyboard focus, if one has. */
     juce::TextEditor* editedField() const;
 
-    /** Leaves the focus with a field being edited, or gives it back to the host. */
+    /** Keeps the focus with a field being edited, or gives it back to the host. */
     void update();
+
+    /** Makes the field the one the editor's window gives the keyboard to when it gets the
+        focus back. */
+    void keepFor (juce::TextEditor& field);
 
     /** Gives the focus to the host's window if the editor's window has it. */
     void handBack();

@@ -15,6 +15,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace Steinberg;
@@ -25,7 +27,8 @@ namespace
 constexpr int deadlineMs = 10000;
 
 /** Where the controls are in the editor at its default size, 1024 x 768. */
-const juce::Point<int> stepOfTheFirstGrid { 199, 426 };
+const juce::Point<int> stepOfTheFirstGrid { 199, 426 }, presetsButton { 897, 30 }, newPresetName { 803, 264 },
+                       firstRowPencil { 933, 352 };
 
 /** The host's window, on a connection of its own to the X server: a top-level window with a
     toolbar strip, the window the editor is embedded in below it, and the focus window. No window
@@ -116,6 +119,8 @@ public:
         return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
+    bool editorHasTheFocus() const { return editorWindow() != 0 && focusedWindow() == editorWindow(); }
+
     /** Counts the times the editor's window takes the focus from here on. */
     void watchEditorFocus()
     {
@@ -168,6 +173,15 @@ public:
         XSync (display, False);
     }
 
+    /** Lower-case letters, then Return. */
+    void typeLine (const std::string& text)
+    {
+        for (auto c : text)
+            press (XStringToKeysym (std::string (1, c).c_str()));
+
+        press (XK_Return);
+    }
+
     Display* display = nullptr;
     Window top = 0, focusWindow = 0, embedding = 0;
     std::vector<KeySym> keysReceived;
@@ -204,6 +218,36 @@ struct EmbeddedView
     bool attached = false;
 };
 
+/** A home folder of its own for the test's user presets, for as long as the test runs. */
+class ScopedHome
+{
+public:
+    ScopedHome()
+        : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("MorvaneHostKeyboard_" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    /** The user presets file, as the plug-in keeps it. */
+    juce::File presetsFile() const
+    {
+        return folder.getChildFile (".config/Kestrelwave/Morvane/Morvane_Presets.xml");
+    }
+
+private:
+    juce::String previous;
+    juce::File folder;
+};
+
 /** A plug-in instance whose editor is embedded in a host window made here. */
 class HostKeyboard : public Vst3Host
 {
@@ -215,6 +259,11 @@ protected:
 
         Vst3Host::SetUp();
         ASSERT_TRUE (hostWindow.isValid());
+
+        // One user preset, for a row of the presets overlay.
+        ASSERT_TRUE (home.presetsFile().create());
+        ASSERT_TRUE (home.presetsFile().replaceWithText (
+            R"(<?xml version="1.0" encoding="UTF-8"?><PresetsParent presetsFileId="0"><alpha quickPresetComboSelected="1"/></PresetsParent>)"));
 
         instance = std::make_unique<Instance> (*factory, host);
         ASSERT_TRUE (instance->isValid());
@@ -252,6 +301,16 @@ protected:
         return ::testing::AssertionFailure() << "the editor never handled the click";
     }
 
+    /** The user preset stored under name, or an invalid tree. */
+    juce::ValueTree userPreset (const juce::String& name) const
+    {
+        if (auto xml = juce::parseXML (home.presetsFile()))
+            return juce::ValueTree::fromXml (*xml).getChildWithName (name);
+
+        return {};
+    }
+
+    ScopedHome home;
     HostWindow hostWindow;
     SharedRunLoop loop;
     std::unique_ptr<Instance> instance;
@@ -274,6 +333,35 @@ TEST_F (HostKeyboard, AKeyTypedAfterAClickOnAStepReachesTheHostOnScreen)
     ASSERT_TRUE (clickHandled (stepOfTheFirstGrid.translated (30, 0)));
     hostWindow.press (XK_s);
     EXPECT_TRUE (runUntil ([this] { return hostWindow.hasReceived (XK_s); }));
+}
+
+TEST_F (HostKeyboard, AClickOnARowsPencilOpensThePresetsNameForTypingOnScreen)
+{
+    // The overlay gives its new preset's name field the keys once it has slid in.
+    hostWindow.click (presetsButton);
+    ASSERT_TRUE (runUntil ([this] { return hostWindow.editorHasTheFocus(); })) << "the name field takes the keys";
+
+    // The user clicks into the host's window, into the name field again, and into the host's
+    // window once more: the toolkit remembers the name field as the one to give the keys to when
+    // its window has the focus again.
+    hostWindow.giveFocusTo (hostWindow.focusWindow);
+    ASSERT_TRUE (clickHandled (newPresetName));
+    EXPECT_TRUE (hostWindow.editorHasTheFocus()) << "the name field keeps the keys";
+    hostWindow.giveFocusTo (hostWindow.focusWindow);
+
+    hostWindow.click (firstRowPencil);
+    ASSERT_TRUE (runUntil ([this] { return hostWindow.editorHasTheFocus(); })) << "the name opens for typing";
+    hostWindow.typeLine ("renamed");
+    EXPECT_TRUE (runUntil ([this] { return userPreset ("alpha").getProperty ("newName") == "renamed"; }))
+        << "the preset is renamed";
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.focusedWindow() == hostWindow.focusWindow; }))
+        << "the host has the keys again once the edit has ended";
+
+    // The name field still takes a new preset's name.
+    ASSERT_TRUE (clickHandled (newPresetName));
+    hostWindow.typeLine ("beta");
+    EXPECT_TRUE (runUntil ([this] { return userPreset ("beta").isValid(); })) << "the new preset is saved";
+    EXPECT_FALSE (userPreset ("renamed").isValid());
 }
 
 #endif
