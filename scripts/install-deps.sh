@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config patch
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils
     "$@"

@@ -33,6 +33,13 @@ bool hostKeepsTheOpeningSize()
         && juce::PluginHostType().isArdour();
 }
 
+/** Whether the processor is a plug-in's, whose editor a host embeds in its own window. */
+bool isInAHost (const juce::AudioProcessor& p)
+{
+    return p.wrapperType != juce::AudioProcessor::wrapperType_Standalone
+        && p.wrapperType != juce::AudioProcessor::wrapperType_Undefined;
+}
+
 /** The overlays that slide in over the window and close with a click beside them. */
 bool slidesOverMask (KWExtraPanel p)
 {
@@ -55,7 +62,8 @@ KWEditor::KWEditor (KWProcessor& p)
       presetsPanel (manager),
       factoryPresetsPanel (manager),
       midiOutPanel (manager),
-      settingsPanel (manager)
+      settingsPanel (manager),
+      hostKeyboard (*this, isInAHost (p))
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
     openEditors().add (this);

@@ -5,6 +5,7 @@
 #include "KWFactoryPresetsPanel.h"
 #include "KWGlassReflection.h"
 #include "KWHeaderPanel.h"
+#include "KWHostKeyboard.h"
 #include "KWInfoPanel.h"
 #include "KWManager.h"
 #include "KWMaskButton.h"
@@ -177,6 +178,9 @@ private:
     /** True when the editor is as large as its display's work area lets its window be, and
         that is less than the default size: an expand could not make it larger. */
     bool fillsTheScreen() const;
+
+    /** Gives the host's window back the keyboard after clicks (a plug-in's editor only). */
+    KWHostKeyboard hostKeyboard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWEditor)
 };
