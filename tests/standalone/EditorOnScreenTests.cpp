@@ -196,6 +196,15 @@ TEST_F (EditorOnScreen, ThePresetNameKeepsTheKeyboardThroughTheAlert)
 
 namespace
 {
+/** How many clicks the toolkit counted at the last press, wherever it went. */
+struct ClickCounter : juce::MouseListener
+{
+    ClickCounter() { juce::Desktop::getInstance().addGlobalMouseListener (this); }
+    ~ClickCounter() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+    void mouseDown (const juce::MouseEvent& e) override { clicks = e.getNumberOfClicks(); }
+    int clicks = 0;
+};
+
 /** Every step of both sequences as the grids show it. */
 std::vector<std::tuple<float, bool, bool>> pattern (KWManager& manager)
 {
@@ -278,14 +287,7 @@ TEST_F (EditorOnScreen, NoFurtherClickOfADoubleClickThatClosedAnOverlayEditsTheS
     const auto higher = stepPoint (4, 0.2f);
     const auto doubleClickTime = juce::MouseEvent::getDoubleClickTimeout();
 
-    // How many clicks the toolkit counted at the last press.
-    struct ClickCounter : juce::MouseListener
-    {
-        ClickCounter() { juce::Desktop::getInstance().addGlobalMouseListener (this); }
-        ~ClickCounter() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
-        void mouseDown (const juce::MouseEvent& e) override { clicks = e.getNumberOfClicks(); }
-        int clicks = 0;
-    } counter;
+    ClickCounter counter;
 
     const std::pair<const char*, KWExtraPanel> overlays[] = {
         { "a click on the about overlay", KWExtraPanel::infoPanel },
@@ -330,4 +332,142 @@ TEST_F (EditorOnScreen, NoFurtherClickOfADoubleClickThatClosedAnOverlayEditsTheS
     gesture ({ onStep, higher });
     EXPECT_EQ (counter.clicks, 1);
     EXPECT_FALSE (pattern (manager) == before);
+}
+
+namespace
+{
+/** Everything a click in the editor can change, written out: the pattern (as a checksum), every
+    parameter, the overlay shown, the input mode and the user presets. */
+juce::String whatAClickCanChange (KWProcessor& processor)
+{
+    juce::String steps;
+
+    for (const auto& [level, on, locked] : pattern (processor.manager))
+        steps << juce::String (level, 3) << (on ? "+" : "-") << (locked ? "L" : "");
+
+    juce::String text;
+    text << "pattern " << juce::String::toHexString (steps.hashCode64()) << ", ";
+
+    for (auto* parameter : processor.getParameters())
+        text << parameter->getName (64) << " " << parameter->getValue() << ", ";
+
+    text << "overlay " << (int) processor.manager.currentExtraPanel.load() << ", input mono " << (processor.volume->inputMono.load() ? "on" : "off") << ", presets";
+
+    for (const auto& preset : processor.manager.state.getPresetsTree())
+        text << " " << preset.getType().toString();
+
+    return text;
+}
+
+/** Runs an action once, from the toolkit's timers, when it has come due: after every timer that
+    came due before it, however late the message thread gets to them. */
+struct WhenDue : juce::Timer
+{
+    WhenDue (juce::int64 time, std::function<void()> toRun)
+        : dueTime (time), action (std::move (toRun))
+    {
+        timerCallback();
+    }
+
+    ~WhenDue() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        // The toolkit's timers may come early.
+        if (const auto left = dueTime - juce::Time::currentTimeMillis(); left > 0)
+        {
+            startTimer ((int) left);
+            return;
+        }
+
+        stopTimer();
+        action();
+        done = true;
+    }
+
+    const juce::int64 dueTime;
+    std::function<void()> action;
+    bool done = false;
+};
+} // namespace
+
+TEST_F (EditorOnScreen, ALatePressThatContinuesAClickThatClosedAnOverlayReachesNoControlAndOtherPressesAct)
+{
+    const auto doubleClickTime = juce::MouseEvent::getDoubleClickTimeout();
+    auto& sequencer = editor->sequencerPanel;
+    ClickCounter counter;
+
+    struct Target
+    {
+        const char* what;
+        juce::Point<int> press, release;
+    };
+
+    const auto& shuffle = sequencer.shuffleSlider;
+    const auto shufflePoint = [&] (float proportion)
+    {
+        return editor->getLocalPoint (&shuffle, juce::Point<int> ((int) ((float) shuffle.getWidth() * proportion),
+                                                                  shuffle.getHeight() / 2));
+    };
+
+    const Target targets[] = {
+        { "a step of the first grid", stepPoint (2, 0.9f), stepPoint (4, 0.2f) },
+        { "the backward button", centreOf (*editor->controlPanel.backwardsButton), {} },
+        { "the shift-left button", centreOf (sequencer.moveLeftButton), {} },
+        { "the stereo switch", centreOf (sequencer.stereoMonoButton), {} },
+        { "the factory presets button", centreOf (sequencer.factoryPresetsButton), {} },
+        { "the shuffle slider", shufflePoint (0.7f), shufflePoint (0.9f) },
+        { "the dice", centreOf (*editor->controlPanel.diceButton), {} },
+    };
+
+    for (const auto& target : targets)
+    {
+        SCOPED_TRACE (target.what);
+        const auto pressTarget = [&] (juce::int64 pressTime)
+        {
+            if (target.release.isOrigin())
+                gesture ({ target.press }, pressTime);
+            else
+                gesture ({ target.press, target.release }, pressTime);
+        };
+
+        manager.setCurrenExtraPanel (KWExtraPanel::infoPanel);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+
+        // The first click closes the about overlay. The second comes 350 ms after it, within the
+        // double-click time, while the message thread is held up beyond that time; when it gets
+        // going again, the timers that came due meanwhile run before the press is handed on.
+        const auto first = juce::Time::currentTimeMillis();
+        gesture ({ target.press }, first);
+        ASSERT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+        const auto before = whatAClickCanChange (processor);
+
+        WhenDue second (first + doubleClickTime + 150, [&] { pressTarget (first + 350); });
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+
+        while (juce::Time::currentTimeMillis() < first + doubleClickTime + 250)
+            juce::Thread::yield();
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return second.done; }));
+        drainMessages();
+        EXPECT_GE (counter.clicks, 2) << "no double click for the toolkit";
+        EXPECT_EQ (whatAClickCanChange (processor), before);
+
+        // A click of its own, the double-click time after the last press, acts.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::Time::currentTimeMillis() >= first + 350 + doubleClickTime; }));
+        pressTarget (juce::Time::currentTimeMillis());
+        drainMessages();
+        EXPECT_EQ (counter.clicks, 1);
+        EXPECT_NE (whatAClickCanChange (processor), before);
+    }
+
+    // A click on the header right after a click that closed an overlay acts.
+    manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+    const auto first = juce::Time::currentTimeMillis();
+    gesture ({ stepPoint (2, 0.9f) }, first);
+    ASSERT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    gesture ({ centreOf (*editor->headerPanel.settingsButton) }, first + 100);
+    drainMessages();
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::settingsPanel);
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** An invisible layer over the whole editor that keeps a click which closed something from acting
+    on what lies beneath as well. It draws nothing and takes no click.
+
+    The toolkit counts presses up to its double-click time apart, near one another, as one click;
+    by the second press of a double click the overlay that the first closed is gone. After a click
+    that closed one, the guard judges each press before the component under the mouse
+    gets it, by the toolkit's own count, that is by the events' own times: a press that continues
+    the closing click reaches no control below the header, nor do its drag and its release. A
+    press that comes late (the message thread was held up) is judged by its time all the same.
+    The toolkit asks before it hands a press on only when a component is modal, so the guard is
+    modal while it judges; it lets every other event, and every other press, go where it goes
+    anyway. It judges until the double-click time after the last press of the closing click has
+    passed and the input made until then has been handed on, or until a press comes that does not
+    continue the click. */
+class KWClickGuard : public juce::Component,
+                     private juce::Timer,
+                     private juce::AsyncUpdater
+{
+public:
+    KWClickGuard();
+    ~KWClickGuard() override;
+
+    /** A click has closed an overlay: the mouse's last press began it. */
+    void clickClosedSomething();
+
+    /** The part of the guard, below the header, in which presses that continue a closing click
+        are kept from the controls. */
+    void setHeldArea (juce::Rectangle<int> area) { heldArea = area; }
+
+    /** Lets every press through again (an overlay opens and takes the clicks meant for it). */
+    void stopJudging();
+
+    /** False only for a press, with its drag and its release, that continues the closing click
+        and lands below the header of this editor. */
+    bool canModalEventBeSentToComponent (const juce::Component*) override;
+
+    /** A press kept from a control is not a mistake to beep at. */
+    void inputAttemptWhenModal() override {}
+
+private:
+    /** True when the mouse's current press continues the closing click, as the toolkit counts
+        it; it then becomes the press that a further one continues. */
+    bool continuesClosingClick (const juce::MouseInputSource&);
+
+    /** Judges until the double-click time after the closing click's last press was handed on
+        has passed, and until the input made meanwhile has been handed on too. */
+    void judgeUntilTheDoubleClickTimeHasPassed();
+
+    /** Checks again after the given time whether the judging can end. */
+    void checkAfter (int milliseconds);
+
+    void timerCallback() override;
+
+    /** Ends the judging once a press has shown that the closing click is over. */
+    void handleAsyncUpdate() override;
+
+    juce::Rectangle<int> heldArea;
+    juce::Point<float> closingPressPosition;
+    juce::Time closingPressTime;
+    bool closingClickOver = true;
+
+    /** The press judged last, and whether the gesture it began is kept from the controls. */
+    juce::Time judgedPressTime;
+    bool holdingGesture = false;
+
+    /** When the check that the timer runs is due, and whether the double-click time has passed. */
+    double checkDue = 0.0;
+    bool doubleClickTimePassed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWClickGuard)
+};
