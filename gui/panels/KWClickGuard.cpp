@@ -18,7 +18,6 @@ constexpr int handOnMs = 50;
 
 KWClickGuard::KWClickGuard()
 {
-    setInterceptsMouseClicks (false, false);
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
     setAccessible (false);
@@ -50,6 +49,19 @@ void KWClickGuard::clickClosedSomething()
         enterModalState (false);
 
     judgeUntilTheDoubleClickTimeHasPassed();
+}
+
+bool KWClickGuard::hitTest (int, int)
+{
+    // Only a modal component that holds this editor's input back: a menu, which the press then
+    // closes, or an alert, which keeps it. Another editor's guard holds nothing back here.
+    auto* modal = getCurrentlyModalComponent();
+    return modal != nullptr && modal != this && isCurrentlyBlockedByAnotherModalComponent();
+}
+
+void KWClickGuard::mouseDown (const juce::MouseEvent&)
+{
+    clickClosedSomething();
 }
 
 bool KWClickGuard::canModalEventBeSentToComponent (const juce::Component* target)

@@ -3,11 +3,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** An invisible layer over the whole editor that keeps a click which closed something from acting
-    on what lies beneath as well. It draws nothing and takes no click.
+    on what lies beneath as well. It draws nothing and most of the time takes no click.
+
+    A popup menu (the list of a drop-down) closes at a press outside it, and the toolkit then hands
+    that press on to whatever lies beneath: a click beside the note-value list would close the
+    list and set the step under it. While a menu (or an alert) holds the editor's input back, the
+    guard takes every press in the editor, so that the press closes the menu and does nothing else.
 
     The toolkit counts presses up to its double-click time apart, near one another, as one click;
-    by the second press of a double click the overlay that the first closed is gone. After a click
-    that closed one, the guard judges each press before the component under the mouse
+    by the second press of a double click the overlay or menu that the first closed is gone. After
+    a click that closed one, the guard judges each press before the component under the mouse
     gets it, by the toolkit's own count, that is by the events' own times: a press that continues
     the closing click reaches no control below the header, nor do its drag and its release. A
     press that comes late (the message thread was held up) is judged by its time all the same.
@@ -24,7 +29,7 @@ public:
     KWClickGuard();
     ~KWClickGuard() override;
 
-    /** A click has closed an overlay: the mouse's last press began it. */
+    /** A click has closed an overlay or a menu: the mouse's last press began it. */
     void clickClosedSomething();
 
     /** The part of the guard, below the header, in which presses that continue a closing click
@@ -33,6 +38,13 @@ public:
 
     /** Lets every press through again (an overlay opens and takes the clicks meant for it). */
     void stopJudging();
+
+    /** True while a modal component (a menu, an alert) holds this editor's input back: a press
+        then closes the menu and does nothing else. */
+    bool hitTest (int x, int y) override;
+
+    /** A press that closed a menu: its further clicks are judged. */
+    void mouseDown (const juce::MouseEvent&) override;
 
     /** False only for a press, with its drag and its release, that continues the closing click
         and lands below the header of this editor. */

@@ -95,7 +95,7 @@ KWEditor::KWEditor (KWProcessor& p)
     for (auto* c : std::initializer_list<juce::Component*> { &midiMappingPanel, &factoryPresetsPanel, &midiOutPanel })
         addChildComponent (c);
 
-    // Over everything, the overlays included.
+    // Over everything, the overlays included: a press that closes a menu reaches none of them.
     clickGuard.setAlwaysOnTop (true);
     addAndMakeVisible (clickGuard);
 

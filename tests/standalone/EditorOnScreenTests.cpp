@@ -3,12 +3,18 @@
 // through xvfb-run by ctest).
 
 #include "KWEditor.h"
+#include "KWMidiCCMappingList.h"
+#include "KWPresetItem.h"
+#include "KWPresetsFile.h"
 #include "KWProcessor.h"
+#include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -133,6 +139,8 @@ struct EditorOnScreen : ::testing::Test
     }
 
     TempoTakesClicks tempoTakesClicks;
+    PresetsTestFolder presetsFolder;
+    const KWPresetsFile::ScopedDefaultFolder presetsInTestFolder { presetsFolder.folder };
     KWProcessor processor;
     KWManager& manager = processor.manager;
     std::unique_ptr<KWEditor> editor;
@@ -389,6 +397,13 @@ struct WhenDue : juce::Timer
     std::function<void()> action;
     bool done = false;
 };
+
+/** The popup menu that is open, if any. */
+juce::Component* openMenu()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->getName() == "menu" ? modal : nullptr;
+}
 } // namespace
 
 TEST_F (EditorOnScreen, ALatePressThatContinuesAClickThatClosedAnOverlayReachesNoControlAndOtherPressesAct)
@@ -470,4 +485,84 @@ TEST_F (EditorOnScreen, ALatePressThatContinuesAClickThatClosedAnOverlayReachesN
     gesture ({ centreOf (*editor->headerPanel.settingsButton) }, first + 100);
     drainMessages();
     EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::settingsPanel);
+}
+
+TEST_F (EditorOnScreen, AClickThatClosesAMenuEditsNothingBeneathIt)
+{
+    for (const auto* name : { "First", "Second", "Third" })
+        processor.manager.state.savePreset (name, 0);
+
+    // The row of a preset in the presets overlay.
+    const auto presetRow = [&] (int row) -> KWPresetItem&
+    {
+        auto* item = dynamic_cast<KWPresetItem*> (editor->presetsPanel.presetsList->getComponentForRowNumber (row));
+
+        if (item == nullptr)
+            throw std::runtime_error ("no row " + std::to_string (row));
+
+        return *item;
+    };
+
+    auto& settings = editor->settingsPanel;
+
+    struct Case
+    {
+        const char* what;
+        KWExtraPanel overlay;                                  // open first
+        std::function<juce::ComboBox&()> box;                 // whose list is open
+        std::function<juce::Point<int> (int clicks)> beneath; // where the click beside the list goes
+    };
+
+    const Case cases[] = {
+        { "the note-value list, a click on a step", KWExtraPanel::noPanel,
+          [&]() -> juce::ComboBox& { return editor->sequencerPanel.quantizationBox; },
+          [&] (int clicks) { return stepPoint (clicks, 0.5f); } },
+        { "the note-value list, a click on the dice", KWExtraPanel::noPanel,
+          [&]() -> juce::ComboBox& { return editor->sequencerPanel.quantizationBox; },
+          [&] (int) { return centreOf (*editor->controlPanel.diceButton); } },
+        { "the learn channel list of the settings, a click on their close button", KWExtraPanel::settingsPanel,
+          [&]() -> juce::ComboBox& { return *dynamic_cast<KWMidiCCMappingList&> (*settings.ccMappingList).channelBox; },
+          [&] (int) { return centreOf (*settings.closeButton); } },
+        { "the quick-slot list of a preset, a click on another preset's delete button", KWExtraPanel::presetsPanel,
+          [&]() -> juce::ComboBox& { return presetRow (0).quickPresetCombo; },
+          [&] (int) { return centreOf (presetRow (1).removeButton); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const int clicks : { 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (clicks == 1 ? ", a single click" : ", a double click"));
+            manager.setCurrenExtraPanel (c.overlay);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+            const auto before = whatAClickCanChange (processor);
+            auto& box = c.box();
+            const auto chosen = box.getSelectedId();
+
+            click (box);
+            ASSERT_TRUE (runMessageLoopUntil ([] { return openMenu() != nullptr; })) << "the list never opened";
+            const auto beneath = c.beneath (clicks);
+            ASSERT_FALSE (openMenu()->getScreenBounds().contains (editor->localPointToGlobal (beneath)))
+                << "the click would land on the list";
+
+            // The list asks where the pointer is, not only where the events say it is.
+            juce::Desktop::setMousePosition (editor->localPointToGlobal (beneath));
+            const auto first = juce::Time::currentTimeMillis();
+
+            for (int i = 0; i < clicks; ++i)
+                gesture ({ beneath }, first + 200 * i);
+
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return openMenu() == nullptr && ! box.isPopupActive(); }))
+                << "the list stayed open";
+            drainMessages();
+            EXPECT_EQ (box.getSelectedId(), chosen);
+            EXPECT_EQ (whatAClickCanChange (processor), before);
+
+            // The double-click time passes before the next one.
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+            {
+                return juce::Time::currentTimeMillis() >= first + 200 * (clicks - 1) + juce::MouseEvent::getDoubleClickTimeout();
+            }));
+        }
+    }
 }
