@@ -9,11 +9,13 @@ namespace
     lie that it counts as one click. */
 constexpr float clickTolerance = 8.0f;
 
-/** How long after the double-click time the guard waits for input made within it. The toolkit
-    hands on the mouse input that waits only after the messages that wait with it (a timer's
-    call, say): input from before a check comes after it, never this long after, unless the
-    message thread was held up again meanwhile, which makes the next check late. */
-constexpr int handOnMs = 50;
+/** How long the guard judges when no input comes at all. */
+constexpr int giveUpMs = 2000;
+
+juce::RelativeTime doubleClickTime()
+{
+    return juce::RelativeTime::milliseconds (juce::MouseEvent::getDoubleClickTimeout());
+}
 } // namespace
 
 KWClickGuard::KWClickGuard()
@@ -26,6 +28,32 @@ KWClickGuard::KWClickGuard()
 KWClickGuard::~KWClickGuard()
 {
     stopJudging();
+
+    if (auto* editor = watchedEditor.getComponent())
+    {
+        editor->removeMouseListener (&inputWatcher);
+        editor->removeKeyListener (&inputWatcher);
+    }
+}
+
+void KWClickGuard::parentHierarchyChanged()
+{
+    if (watchedEditor.getComponent() == getParentComponent())
+        return;
+
+    if (auto* editor = watchedEditor.getComponent())
+    {
+        editor->removeMouseListener (&inputWatcher);
+        editor->removeKeyListener (&inputWatcher);
+    }
+
+    watchedEditor = getParentComponent();
+
+    if (auto* editor = watchedEditor.getComponent())
+    {
+        editor->addMouseListener (&inputWatcher, true);
+        editor->addKeyListener (&inputWatcher);
+    }
 }
 
 void KWClickGuard::clickClosedSomething()
@@ -34,6 +62,7 @@ void KWClickGuard::clickClosedSomething()
     closingPressPosition = mouse.getLastMouseDownPosition();
     closingPressTime = mouse.getLastMouseDownTime();
     closingClickOver = false;
+    inputWatcher.pointer = mouse.getLastMouseDownPosition().roundToInt();
 
     // The closing press itself goes where it went.
     judgedPressTime = closingPressTime;
@@ -48,7 +77,7 @@ void KWClickGuard::clickClosedSomething()
     if (! isCurrentlyModal (false))
         enterModalState (false);
 
-    judgeUntilTheDoubleClickTimeHasPassed();
+    judgeFurtherInput();
 }
 
 bool KWClickGuard::hitTest (int, int)
@@ -77,6 +106,7 @@ bool KWClickGuard::canModalEventBeSentToComponent (const juce::Component* target
     if (mouse.getLastMouseDownTime() != judgedPressTime)
     {
         judgedPressTime = mouse.getLastMouseDownTime();
+        inputWatcher.pointer = mouse.getLastMouseDownPosition().roundToInt();
         const bool continues = continuesClosingClick (mouse);
         auto* editor = getParentComponent();
 
@@ -85,7 +115,7 @@ bool KWClickGuard::canModalEventBeSentToComponent (const juce::Component* target
 
         if (continues)
         {
-            judgeUntilTheDoubleClickTimeHasPassed();
+            judgeFurtherInput();
         }
         else
         {
@@ -121,19 +151,55 @@ bool KWClickGuard::continuesClosingClick (const juce::MouseInputSource& mouse)
     return true;
 }
 
-void KWClickGuard::judgeUntilTheDoubleClickTimeHasPassed()
+void KWClickGuard::judgeFurtherInput()
 {
-    // Counted from now: the press was made before it was handed on, and the events' times may
-    // run on a clock of their own (the display server's).
-    doubleClickTimePassed = false;
-    checkAfter (juce::MouseEvent::getDoubleClickTimeout());
+    closingPressHandled = juce::Time::getMillisecondCounterHiRes();
+    giveUpTime = closingPressHandled + giveUpMs;
+    startTimer (giveUpMs);
 }
 
-void KWClickGuard::checkAfter (int milliseconds)
+void KWClickGuard::inputCameIn (juce::Time eventTime)
 {
-    milliseconds = juce::jlimit (1, juce::MouseEvent::getDoubleClickTimeout(), milliseconds);
-    checkDue = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    startTimer (milliseconds);
+    if (isCurrentlyModal (false) && eventTime - closingPressTime >= doubleClickTime())
+        triggerAsyncUpdate();
+}
+
+void KWClickGuard::InputWatcher::mouseMove (const juce::MouseEvent& e)
+{
+    // The toolkit also sends moves of its own, where the pointer stands, when what lies under it
+    // changes (an overlay slides away, say): only a move of the pointer is the user's input.
+    if (std::exchange (pointer, e.getScreenPosition()) != e.getScreenPosition())
+        guard.inputCameIn (e.eventTime);
+}
+
+void KWClickGuard::InputWatcher::mouseDown (const juce::MouseEvent& e) { pointer = e.getScreenPosition(); }
+void KWClickGuard::InputWatcher::mouseDrag (const juce::MouseEvent& e) { pointer = e.getScreenPosition(); }
+void KWClickGuard::InputWatcher::mouseUp (const juce::MouseEvent& e)   { pointer = e.getScreenPosition(); }
+
+void KWClickGuard::InputWatcher::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
+{
+    guard.inputCameIn (e.eventTime);
+}
+
+bool KWClickGuard::InputWatcher::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    guard.keyCameIn();
+    return false;
+}
+
+bool KWClickGuard::InputWatcher::keyStateChanged (bool, juce::Component*)
+{
+    guard.keyCameIn();
+    return false;
+}
+
+void KWClickGuard::keyCameIn()
+{
+    // Keys carry no time of their own: the double-click time counts from when the closing
+    // click's last press was handed on.
+    if (isCurrentlyModal (false) && ! holdingGesture
+        && juce::Time::getMillisecondCounterHiRes() >= closingPressHandled + juce::MouseEvent::getDoubleClickTimeout())
+        stopJudging();
 }
 
 void KWClickGuard::timerCallback()
@@ -142,39 +208,29 @@ void KWClickGuard::timerCallback()
 
     // The toolkit's timers may come early, by as much as the message thread was held up before
     // they were started.
-    if (now < checkDue)
+    if (now < giveUpTime)
     {
-        checkAfter ((int) std::ceil (checkDue - now));
+        startTimer (juce::jmax (1, (int) std::ceil (giveUpTime - now)));
         return;
     }
 
-    if (! doubleClickTimePassed)
-    {
-        // Presses made until now may still wait behind this call.
-        doubleClickTimePassed = true;
-        checkAfter (handOnMs);
-        return;
-    }
-
-    // A held press whose component went away before its release has no release to keep.
-    if (! juce::Desktop::getInstance().getMainMouseSource().isDragging())
-        holdingGesture = false;
-
-    // The release of a held press is still to come, or the message thread was held up, and
-    // presses may still wait.
-    if (holdingGesture || now - checkDue > handOnMs)
-    {
-        checkAfter (handOnMs);
-        return;
-    }
-
-    stopJudging();
+    handleAsyncUpdate();
 }
 
 void KWClickGuard::handleAsyncUpdate()
 {
-    if (! holdingGesture)
-        stopJudging();
+    // A held press whose component went away before its release has no release to keep.
+    if (! juce::Desktop::getInstance().getMainMouseSource().isDragging())
+        holdingGesture = false;
+
+    // The release of a held press is still to come.
+    if (holdingGesture)
+    {
+        startTimer (juce::MouseEvent::getDoubleClickTimeout());
+        return;
+    }
+
+    stopJudging();
 }
 
 void KWClickGuard::stopJudging()

@@ -18,9 +18,15 @@
     press that comes late (the message thread was held up) is judged by its time all the same.
     The toolkit asks before it hands a press on only when a component is modal, so the guard is
     modal while it judges; it lets every other event, and every other press, go where it goes
-    anyway. It judges until the double-click time after the last press of the closing click has
-    passed and the input made until then has been handed on, or until a press comes that does not
-    continue the click. */
+    anyway.
+
+    It judges until input comes that was made after the double-click time had passed since the
+    last press of the closing click: a press that does not continue it, a move of the pointer or
+    of the wheel over the editor (by its own time), a key pressed after that time. Input is handed
+    on in the order it was made, so no press of the closing click can come after that. The clock
+    cannot tell: the toolkit hands input on after the messages that wait with it, and input it
+    has read from the display server while doing something else waits for the server's next
+    event. Without any input it stops after a few seconds. */
 class KWClickGuard : public juce::Component,
                      private juce::Timer,
                      private juce::AsyncUpdater
@@ -53,35 +59,67 @@ public:
     /** A press kept from a control is not a mistake to beep at. */
     void inputAttemptWhenModal() override {}
 
+    /** Watches the editor's input. */
+    void parentHierarchyChanged() override;
+
 private:
     /** True when the mouse's current press continues the closing click, as the toolkit counts
         it; it then becomes the press that a further one continues. */
     bool continuesClosingClick (const juce::MouseInputSource&);
 
-    /** Judges until the double-click time after the closing click's last press was handed on
-        has passed, and until the input made meanwhile has been handed on too. */
-    void judgeUntilTheDoubleClickTimeHasPassed();
+    /** Judges until input after the double-click time since the closing click's last press. */
+    void judgeFurtherInput();
 
-    /** Checks again after the given time whether the judging can end. */
-    void checkAfter (int milliseconds);
+    /** Input came in at the given time (a move of the pointer or the wheel): judging ends when
+        it was made after the double-click time. */
+    void inputCameIn (juce::Time eventTime);
 
+    /** A key ends the judging once the double-click time has passed, before the key goes on
+        (some hosts get the keys the editor leaves only while nothing is modal). */
+    void keyCameIn();
+
+    /** Stops judging after a few seconds without input. */
     void timerCallback() override;
 
-    /** Ends the judging once a press has shown that the closing click is over. */
+    /** Ends the judging once input has shown that the closing click is over. */
     void handleAsyncUpdate() override;
+
+    /** The moves and wheel turns over the editor, with their own times, and the keys. */
+    struct InputWatcher : juce::MouseListener,
+                          juce::KeyListener
+    {
+        explicit InputWatcher (KWClickGuard& g) : guard (g) {}
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        bool keyStateChanged (bool isKeyDown, juce::Component*) override;
+
+        KWClickGuard& guard;
+
+        /** Where the pointer was at the last event over the editor. */
+        juce::Point<int> pointer;
+    };
+
+    InputWatcher inputWatcher { *this };
+    juce::Component::SafePointer<juce::Component> watchedEditor;
 
     juce::Rectangle<int> heldArea;
     juce::Point<float> closingPressPosition;
     juce::Time closingPressTime;
     bool closingClickOver = true;
 
+    /** When the closing click's last press was handed on (on the message thread's clock). */
+    double closingPressHandled = 0.0;
+
     /** The press judged last, and whether the gesture it began is kept from the controls. */
     juce::Time judgedPressTime;
     bool holdingGesture = false;
 
-    /** When the check that the timer runs is due, and whether the double-click time has passed. */
-    double checkDue = 0.0;
-    bool doubleClickTimePassed = false;
+    /** When the judging stops without input. */
+    double giveUpTime = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWClickGuard)
 };

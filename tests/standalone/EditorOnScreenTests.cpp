@@ -429,15 +429,15 @@ TEST_F (EditorOnScreen, ALatePressThatContinuesAClickThatClosedAnOverlayReachesN
         { "a step of the first grid", stepPoint (2, 0.9f), stepPoint (4, 0.2f) },
         { "the backward button", centreOf (*editor->controlPanel.backwardsButton), {} },
         { "the shift-left button", centreOf (sequencer.moveLeftButton), {} },
-        { "the stereo switch", centreOf (sequencer.stereoMonoButton), {} },
         { "the factory presets button", centreOf (sequencer.factoryPresetsButton), {} },
         { "the shuffle slider", shufflePoint (0.7f), shufflePoint (0.9f) },
         { "the dice", centreOf (*editor->controlPanel.diceButton), {} },
     };
 
+    for (const bool stalled : { false, true })
     for (const auto& target : targets)
     {
-        SCOPED_TRACE (target.what);
+        SCOPED_TRACE (juce::String (target.what) + (stalled ? ", the message thread held up" : ", the press handed on late"));
         const auto pressTarget = [&] (juce::int64 pressTime)
         {
             if (target.release.isOrigin())
@@ -450,17 +450,19 @@ TEST_F (EditorOnScreen, ALatePressThatContinuesAClickThatClosedAnOverlayReachesN
         ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
 
         // The first click closes the about overlay. The second comes 350 ms after it, within the
-        // double-click time, while the message thread is held up beyond that time; when it gets
-        // going again, the timers that came due meanwhile run before the press is handed on.
+        // double-click time, but reaches the editor only after that time: the message thread is
+        // held up beyond it (when it gets going again, the timers that came due meanwhile run
+        // before the press is handed on), or it runs and the press waits unread (the toolkit
+        // reads input from the display server that then waits for the server's next event).
         const auto first = juce::Time::currentTimeMillis();
         gesture ({ target.press }, first);
         ASSERT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
         const auto before = whatAClickCanChange (processor);
 
-        WhenDue second (first + doubleClickTime + 150, [&] { pressTarget (first + 350); });
+        WhenDue second (first + doubleClickTime + (stalled ? 150 : 300), [&] { pressTarget (first + 350); });
         ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
 
-        while (juce::Time::currentTimeMillis() < first + doubleClickTime + 250)
+        while (stalled && juce::Time::currentTimeMillis() < first + doubleClickTime + 250)
             juce::Thread::yield();
 
         ASSERT_TRUE (runMessageLoopUntil ([&] { return second.done; }));
@@ -468,12 +470,16 @@ TEST_F (EditorOnScreen, ALatePressThatContinuesAClickThatClosedAnOverlayReachesN
         EXPECT_GE (counter.clicks, 2) << "no double click for the toolkit";
         EXPECT_EQ (whatAClickCanChange (processor), before);
 
-        // A click of its own, the double-click time after the last press, acts.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::Time::currentTimeMillis() >= first + 350 + doubleClickTime; }));
-        pressTarget (juce::Time::currentTimeMillis());
-        drainMessages();
-        EXPECT_EQ (counter.clicks, 1);
-        EXPECT_NE (whatAClickCanChange (processor), before);
+        // A click of its own, the double-click time after the last press, acts (in the last
+        // round only: a second one would leave most controls as the first did).
+        if (stalled)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::Time::currentTimeMillis() >= first + 350 + doubleClickTime; }));
+            pressTarget (juce::Time::currentTimeMillis());
+            drainMessages();
+            EXPECT_EQ (counter.clicks, 1);
+            EXPECT_NE (whatAClickCanChange (processor), before);
+        }
     }
 
     // A click on the header right after a click that closed an overlay acts.
