@@ -108,19 +108,16 @@ KWEditor::KWEditor (KWProcessor& p)
 
     infoPanel.transparentButton->onClick = [this] { manager.setCurrenExtraPanel (KWExtraPanel::noPanel); };
     animator().addChangeListener (this);
-    maskButton.onHoldEnded = [this] { updateMask(); };
-
-    // The second click of a double click that closed an overlay comes after the slide when the
-    // user clicks at a normal speed, and the mask may have let it through by the time it is
-    // handled: the grids ask the mask themselves.
-    for (auto* grid : { &sequencerPanel.firstGrid, &sequencerPanel.secondGrid })
-        grid->ignoresPress = [this] (const juce::MouseEvent& press) { return maskButton.continuesClosingClick (press); };
 
     for (auto* c : slidingOverlays())
         addAndMakeVisible (c);
 
     for (auto* c : std::initializer_list<juce::Component*> { &midiMappingPanel, &factoryPresetsPanel, &midiOutPanel })
         addChildComponent (c);
+
+    // Over everything, the overlays included: a press that closes a menu reaches none of them.
+    clickGuard.setAlwaysOnTop (true);
+    addAndMakeVisible (clickGuard);
 
     // Building an editor changes no parameter and no model value. A toolkit attachment made
     // off the message thread (hosts build their views on threads of their own) fills its
@@ -449,6 +446,8 @@ void KWEditor::resized()
     cancelOwnOverlayAnimations (true);
 
     maskButton.setBounds (0, percentOf (H, 8.0f), W, juce::jmax (0, H - percentOf (H, 8.0f)));
+    clickGuard.setBounds (getLocalBounds());
+    clickGuard.setHeldArea (maskButton.getBounds());
 
     const int m = juce::jmin (W, percentOf (W, 1.0f));
     const int w = W - m - juce::jmin (W - m, m);
@@ -580,9 +579,7 @@ bool KWEditor::isAnyOverlaySliding()
 
 void KWEditor::updateMask()
 {
-    const bool overlay = slidesOverMask (manager.currentExtraPanel.load()) || isAnyOverlaySliding();
-    maskButton.setTakesEveryClick (overlay);
-    maskButton.setVisible (overlay || maskButton.isHoldingClosingClick());
+    maskButton.setVisible (slidesOverMask (manager.currentExtraPanel.load()) || isAnyOverlaySliding());
 }
 
 void KWEditor::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -604,9 +601,14 @@ void KWEditor::extraPanelChanged (KWExtraPanel p)
         return;
 
     // The overlay shown until now has closed: if a click closed it, the further clicks of that
-    // click must not reach the controls it covered.
-    if (std::exchange (shownPanel, p) != KWExtraPanel::noPanel)
-        maskButton.overlayClosed();
+    // click must not reach the controls it covered. An overlay that opens takes the clicks
+    // meant for it.
+    if (p != KWExtraPanel::noPanel)
+        clickGuard.stopJudging();
+    else if (shownPanel != KWExtraPanel::noPanel)
+        clickGuard.clickClosedSomething();
+
+    shownPanel = p;
 
     cancelOwnOverlayAnimations();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWClickGuard.h"
 #include "KWControlPanel.h"
 #include "KWDefaultLAF.h"
 #include "KWFactoryPresetsPanel.h"
@@ -105,6 +106,7 @@ public:
     KWSettingsPanel settingsPanel;
     juce::Rectangle<int> tempoPanelBounds, infoPanelBounds, presetsPanelBounds, settingsPanelBounds;
     KWGlassReflection glassReflection;
+    KWClickGuard clickGuard;
     KWDefaultLAF defaultLAF;
 
 private:
@@ -121,11 +123,10 @@ private:
     /** Whether one of this editor's overlays is sliding in or out. */
     bool isAnyOverlaySliding();
 
-    /** Shows the mask while an overlay that slides is open or any overlay still slides, and
-        while it holds the rest of a click that closed an overlay. */
+    /** Shows the mask while an overlay that slides is open or any overlay still slides. */
     void updateMask();
 
-    /** The overlay last shown: the mask learns when one closes. */
+    /** The overlay last shown: the click guard learns when one closes. */
     KWExtraPanel shownPanel = KWExtraPanel::noPanel;
 
     /** Hides the mask once the last slide has ended (the animator tells of every start and end). */

@@ -7,7 +7,6 @@
 #include "SliderStep.h"
 
 #include <cmath>
-#include <utility>
 
 namespace
 {
@@ -96,11 +95,6 @@ void KWSequencerSliders::resized()
 
 void KWSequencerSliders::mouseDown (const juce::MouseEvent& e)
 {
-    ignoringGesture = ignoresPress != nullptr && ignoresPress (e);
-
-    if (ignoringGesture)
-        return;
-
     for (auto& s : *steps)
     {
         if (! s->pressed)
@@ -123,14 +117,13 @@ void KWSequencerSliders::mouseDown (const juce::MouseEvent& e)
 
 void KWSequencerSliders::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! ignoringGesture)
-        editAt (e.getEventRelativeTo (this).position);
+    editAt (e.getEventRelativeTo (this).position);
 }
 
 void KWSequencerSliders::mouseUp (const juce::MouseEvent&)
 {
-    if (! std::exchange (ignoringGesture, false))
-        (second ? manager->secondSequencer : manager->firstSequencer)->commitStepEdit();
+    auto* sequencer = second ? manager->secondSequencer : manager->firstSequencer;
+    sequencer->commitStepEdit();
 
     for (auto& s : *steps)
         s->pressed = false;

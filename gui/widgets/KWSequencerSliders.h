@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,10 +38,6 @@ public:
     /** Mouse gestures set lock flags instead of levels. */
     bool lockMode = false;
 
-    /** Asked at every press: a press it answers true for (the rest of a double click that closed
-        an overlay above the grid, say) edits nothing, nor does the drag that starts from it. */
-    std::function<bool (const juce::MouseEvent&)> ignoresPress;
-
 private:
     void timerCallback() override;
     void editAt (juce::Point<float> position);
@@ -52,7 +47,6 @@ private:
     std::vector<std::unique_ptr<SliderStep>>* steps;
     bool flowModeActive = true;
     bool paintValue = false;
-    bool ignoringGesture = false;
     const bool second;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWSequencerSliders)

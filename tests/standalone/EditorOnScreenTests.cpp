@@ -3,12 +3,18 @@
 // through xvfb-run by ctest).
 
 #include "KWEditor.h"
+#include "KWMidiCCMappingList.h"
+#include "KWPresetItem.h"
+#include "KWPresetsFile.h"
 #include "KWProcessor.h"
+#include "PresetsTestFolder.h"
 #include "TestMessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -133,6 +139,8 @@ struct EditorOnScreen : ::testing::Test
     }
 
     TempoTakesClicks tempoTakesClicks;
+    PresetsTestFolder presetsFolder;
+    const KWPresetsFile::ScopedDefaultFolder presetsInTestFolder { presetsFolder.folder };
     KWProcessor processor;
     KWManager& manager = processor.manager;
     std::unique_ptr<KWEditor> editor;
@@ -196,6 +204,15 @@ TEST_F (EditorOnScreen, ThePresetNameKeepsTheKeyboardThroughTheAlert)
 
 namespace
 {
+/** How many clicks the toolkit counted at the last press, wherever it went. */
+struct ClickCounter : juce::MouseListener
+{
+    ClickCounter() { juce::Desktop::getInstance().addGlobalMouseListener (this); }
+    ~ClickCounter() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+    void mouseDown (const juce::MouseEvent& e) override { clicks = e.getNumberOfClicks(); }
+    int clicks = 0;
+};
+
 /** Every step of both sequences as the grids show it. */
 std::vector<std::tuple<float, bool, bool>> pattern (KWManager& manager)
 {
@@ -278,14 +295,7 @@ TEST_F (EditorOnScreen, NoFurtherClickOfADoubleClickThatClosedAnOverlayEditsTheS
     const auto higher = stepPoint (4, 0.2f);
     const auto doubleClickTime = juce::MouseEvent::getDoubleClickTimeout();
 
-    // How many clicks the toolkit counted at the last press.
-    struct ClickCounter : juce::MouseListener
-    {
-        ClickCounter() { juce::Desktop::getInstance().addGlobalMouseListener (this); }
-        ~ClickCounter() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
-        void mouseDown (const juce::MouseEvent& e) override { clicks = e.getNumberOfClicks(); }
-        int clicks = 0;
-    } counter;
+    ClickCounter counter;
 
     const std::pair<const char*, KWExtraPanel> overlays[] = {
         { "a click on the about overlay", KWExtraPanel::infoPanel },
@@ -330,4 +340,235 @@ TEST_F (EditorOnScreen, NoFurtherClickOfADoubleClickThatClosedAnOverlayEditsTheS
     gesture ({ onStep, higher });
     EXPECT_EQ (counter.clicks, 1);
     EXPECT_FALSE (pattern (manager) == before);
+}
+
+namespace
+{
+/** Everything a click in the editor can change, written out: the pattern (as a checksum), every
+    parameter, the overlay shown, the input mode and the user presets. */
+juce::String whatAClickCanChange (KWProcessor& processor)
+{
+    juce::String steps;
+
+    for (const auto& [level, on, locked] : pattern (processor.manager))
+        steps << juce::String (level, 3) << (on ? "+" : "-") << (locked ? "L" : "");
+
+    juce::String text;
+    text << "pattern " << juce::String::toHexString (steps.hashCode64()) << ", ";
+
+    for (auto* parameter : processor.getParameters())
+        text << parameter->getName (64) << " " << parameter->getValue() << ", ";
+
+    text << "overlay " << (int) processor.manager.currentExtraPanel.load() << ", input mono " << (processor.volume->inputMono.load() ? "on" : "off") << ", presets";
+
+    for (const auto& preset : processor.manager.state.getPresetsTree())
+        text << " " << preset.getType().toString();
+
+    return text;
+}
+
+/** Runs an action once, from the toolkit's timers, when it has come due: after every timer that
+    came due before it, however late the message thread gets to them. */
+struct WhenDue : juce::Timer
+{
+    WhenDue (juce::int64 time, std::function<void()> toRun)
+        : dueTime (time), action (std::move (toRun))
+    {
+        timerCallback();
+    }
+
+    ~WhenDue() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        // The toolkit's timers may come early.
+        if (const auto left = dueTime - juce::Time::currentTimeMillis(); left > 0)
+        {
+            startTimer ((int) left);
+            return;
+        }
+
+        stopTimer();
+        action();
+        done = true;
+    }
+
+    const juce::int64 dueTime;
+    std::function<void()> action;
+    bool done = false;
+};
+
+/** The popup menu that is open, if any. */
+juce::Component* openMenu()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->getName() == "menu" ? modal : nullptr;
+}
+} // namespace
+
+TEST_F (EditorOnScreen, ALatePressThatContinuesAClickThatClosedAnOverlayReachesNoControlAndOtherPressesAct)
+{
+    const auto doubleClickTime = juce::MouseEvent::getDoubleClickTimeout();
+    auto& sequencer = editor->sequencerPanel;
+    ClickCounter counter;
+
+    struct Target
+    {
+        const char* what;
+        juce::Point<int> press, release;
+    };
+
+    const auto& shuffle = sequencer.shuffleSlider;
+    const auto shufflePoint = [&] (float proportion)
+    {
+        return editor->getLocalPoint (&shuffle, juce::Point<int> ((int) ((float) shuffle.getWidth() * proportion),
+                                                                  shuffle.getHeight() / 2));
+    };
+
+    const Target targets[] = {
+        { "a step of the first grid", stepPoint (2, 0.9f), stepPoint (4, 0.2f) },
+        { "the backward button", centreOf (*editor->controlPanel.backwardsButton), {} },
+        { "the shift-left button", centreOf (sequencer.moveLeftButton), {} },
+        { "the factory presets button", centreOf (sequencer.factoryPresetsButton), {} },
+        { "the shuffle slider", shufflePoint (0.7f), shufflePoint (0.9f) },
+        { "the dice", centreOf (*editor->controlPanel.diceButton), {} },
+    };
+
+    for (const bool stalled : { false, true })
+    for (const auto& target : targets)
+    {
+        SCOPED_TRACE (juce::String (target.what) + (stalled ? ", the message thread held up" : ", the press handed on late"));
+        const auto pressTarget = [&] (juce::int64 pressTime)
+        {
+            if (target.release.isOrigin())
+                gesture ({ target.press }, pressTime);
+            else
+                gesture ({ target.press, target.release }, pressTime);
+        };
+
+        manager.setCurrenExtraPanel (KWExtraPanel::infoPanel);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+
+        // The first click closes the about overlay. The second comes 350 ms after it, within the
+        // double-click time, but reaches the editor only after that time: the message thread is
+        // held up beyond it (when it gets going again, the timers that came due meanwhile run
+        // before the press is handed on), or it runs and the press waits unread (the toolkit
+        // reads input from the display server that then waits for the server's next event).
+        const auto first = juce::Time::currentTimeMillis();
+        gesture ({ target.press }, first);
+        ASSERT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+        const auto before = whatAClickCanChange (processor);
+
+        WhenDue second (first + doubleClickTime + (stalled ? 150 : 300), [&] { pressTarget (first + 350); });
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+
+        while (stalled && juce::Time::currentTimeMillis() < first + doubleClickTime + 250)
+            juce::Thread::yield();
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return second.done; }));
+        drainMessages();
+        EXPECT_GE (counter.clicks, 2) << "no double click for the toolkit";
+        EXPECT_EQ (whatAClickCanChange (processor), before);
+
+        // A click of its own, the double-click time after the last press, acts (in the last
+        // round only: a second one would leave most controls as the first did).
+        if (stalled)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::Time::currentTimeMillis() >= first + 350 + doubleClickTime; }));
+            pressTarget (juce::Time::currentTimeMillis());
+            drainMessages();
+            EXPECT_EQ (counter.clicks, 1);
+            EXPECT_NE (whatAClickCanChange (processor), before);
+        }
+    }
+
+    // A click on the header right after a click that closed an overlay acts.
+    manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+    const auto first = juce::Time::currentTimeMillis();
+    gesture ({ stepPoint (2, 0.9f) }, first);
+    ASSERT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+    gesture ({ centreOf (*editor->headerPanel.settingsButton) }, first + 100);
+    drainMessages();
+    EXPECT_EQ (manager.currentExtraPanel.load(), KWExtraPanel::settingsPanel);
+}
+
+TEST_F (EditorOnScreen, AClickThatClosesAMenuEditsNothingBeneathIt)
+{
+    for (const auto* name : { "First", "Second", "Third" })
+        processor.manager.state.savePreset (name, 0);
+
+    // The row of a preset in the presets overlay.
+    const auto presetRow = [&] (int row) -> KWPresetItem&
+    {
+        auto* item = dynamic_cast<KWPresetItem*> (editor->presetsPanel.presetsList->getComponentForRowNumber (row));
+
+        if (item == nullptr)
+            throw std::runtime_error ("no row " + std::to_string (row));
+
+        return *item;
+    };
+
+    auto& settings = editor->settingsPanel;
+
+    struct Case
+    {
+        const char* what;
+        KWExtraPanel overlay;                                  // open first
+        std::function<juce::ComboBox&()> box;                 // whose list is open
+        std::function<juce::Point<int> (int clicks)> beneath; // where the click beside the list goes
+    };
+
+    const Case cases[] = {
+        { "the note-value list, a click on a step", KWExtraPanel::noPanel,
+          [&]() -> juce::ComboBox& { return editor->sequencerPanel.quantizationBox; },
+          [&] (int clicks) { return stepPoint (clicks, 0.5f); } },
+        { "the note-value list, a click on the dice", KWExtraPanel::noPanel,
+          [&]() -> juce::ComboBox& { return editor->sequencerPanel.quantizationBox; },
+          [&] (int) { return centreOf (*editor->controlPanel.diceButton); } },
+        { "the learn channel list of the settings, a click on their close button", KWExtraPanel::settingsPanel,
+          [&]() -> juce::ComboBox& { return *dynamic_cast<KWMidiCCMappingList&> (*settings.ccMappingList).channelBox; },
+          [&] (int) { return centreOf (*settings.closeButton); } },
+        { "the quick-slot list of a preset, a click on another preset's delete button", KWExtraPanel::presetsPanel,
+          [&]() -> juce::ComboBox& { return presetRow (0).quickPresetCombo; },
+          [&] (int) { return centreOf (presetRow (1).removeButton); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const int clicks : { 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (clicks == 1 ? ", a single click" : ", a double click"));
+            manager.setCurrenExtraPanel (c.overlay);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return ! sliding(); }));
+            const auto before = whatAClickCanChange (processor);
+            auto& box = c.box();
+            const auto chosen = box.getSelectedId();
+
+            click (box);
+            ASSERT_TRUE (runMessageLoopUntil ([] { return openMenu() != nullptr; })) << "the list never opened";
+            const auto beneath = c.beneath (clicks);
+            ASSERT_FALSE (openMenu()->getScreenBounds().contains (editor->localPointToGlobal (beneath)))
+                << "the click would land on the list";
+
+            // The list asks where the pointer is, not only where the events say it is.
+            juce::Desktop::setMousePosition (editor->localPointToGlobal (beneath));
+            const auto first = juce::Time::currentTimeMillis();
+
+            for (int i = 0; i < clicks; ++i)
+                gesture ({ beneath }, first + 200 * i);
+
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return openMenu() == nullptr && ! box.isPopupActive(); }))
+                << "the list stayed open";
+            drainMessages();
+            EXPECT_EQ (box.getSelectedId(), chosen);
+            EXPECT_EQ (whatAClickCanChange (processor), before);
+
+            // The double-click time passes before the next one.
+            ASSERT_TRUE (runMessageLoopUntil ([&]
+            {
+                return juce::Time::currentTimeMillis() >= first + 200 * (clicks - 1) + juce::MouseEvent::getDoubleClickTimeout();
+            }));
+        }
+    }
 }
