@@ -34,10 +34,20 @@ struct EditorOnScreen : ::testing::Test
 {
     void SetUp() override
     {
+        // The display's own pointer stays off the editor's window, so that the window never hears
+        // of it: it would as the window maps under the pointer or a list opens or closes there,
+        // with a move where the pointer stands, between the presses a test makes. Such a move
+        // carries the display server's time, which the toolkit turns into its own by an offset it
+        // takes at the first event it handles: under load, hundreds of milliseconds ahead, which
+        // tells the click guard that the double-click time has passed.
+        juce::Desktop::setMousePosition (offTheEditor());
+
         editor.reset (dynamic_cast<KWEditor*> (processor.createEditor()));
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (0);
         editor->setVisible (true);
+        ASSERT_FALSE (editor->getScreenBounds().contains (juce::Desktop::getMousePosition()))
+            << "the display's pointer stands on the editor's window";
 
         // Mapping the window takes a moment; the focus can only be given once it is on screen.
         ASSERT_TRUE (runMessageLoopUntil ([this]
@@ -48,6 +58,12 @@ struct EditorOnScreen : ::testing::Test
     }
 
     juce::ComponentPeer& peer() { return *editor->getPeer(); }
+
+    /** The display's bottom right corner, which no window of these tests covers. */
+    static juce::Point<int> offTheEditor()
+    {
+        return juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getBottomRight() - juce::Point<int> (1, 1);
+    }
 
     /** A left click in the middle of the component, as the window hands it on. */
     void click (juce::Component& target)
@@ -551,7 +567,9 @@ TEST_F (EditorOnScreen, AClickThatClosesAMenuEditsNothingBeneathIt)
             ASSERT_FALSE (openMenu()->getScreenBounds().contains (editor->localPointToGlobal (beneath)))
                 << "the click would land on the list";
 
-            // The list asks where the pointer is, not only where the events say it is.
+            // The list asks where the display's pointer is, not only where the events say it is.
+            // The window hears of the pointer only once the presses below have all been handed
+            // on: none of its moves comes between them.
             juce::Desktop::setMousePosition (editor->localPointToGlobal (beneath));
             const auto first = juce::Time::currentTimeMillis();
 
@@ -563,6 +581,10 @@ TEST_F (EditorOnScreen, AClickThatClosesAMenuEditsNothingBeneathIt)
             drainMessages();
             EXPECT_EQ (box.getSelectedId(), chosen);
             EXPECT_EQ (whatAClickCanChange (processor), before);
+
+            // The pointer leaves the editor's window again, so that the next case's list neither
+            // opens nor closes under it.
+            juce::Desktop::setMousePosition (offTheEditor());
 
             // The double-click time passes before the next one.
             ASSERT_TRUE (runMessageLoopUntil ([&]
