@@ -292,6 +292,31 @@ namespace
         return true;
     }
 
+    /** Whether a and b would be written as the same XML: the same element names, the same
+        properties with the same text (in any order), the same children in the same order. A
+        value read from a file is text where the copy may hold the number it was saved from. */
+    bool readTheSame (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties()
+            || a.getNumChildren() != b.getNumChildren())
+            return false;
+
+        for (int i = 0; i < a.getNumProperties(); ++i)
+        {
+            const auto name = a.getPropertyName (i);
+            const auto* other = b.getPropertyPointer (name);
+
+            if (other == nullptr || other->toString() != a[name].toString())
+                return false;
+        }
+
+        for (int i = 0; i < a.getNumChildren(); ++i)
+            if (! readTheSame (a.getChild (i), b.getChild (i)))
+                return false;
+
+        return true;
+    }
+
     /** Applies to the file's current content what changed from before (the content this
         instance last saw) to after (its copy now). When the file was replaced since (fileReplaced),
         a preset missing from it was lost with the old file, not removed by another instance: it
@@ -427,8 +452,16 @@ KWPresetsFile::Status KWPresetsFile::load (juce::ValueTree& presets)
 
     if (status == Status::readable)
     {
-        presets.copyPropertiesAndChildrenFrom (content, nullptr);
-        lastFileContent = content;
+        // A file that holds what the copy holds leaves it untouched: taking it anyway removes
+        // every preset and adds it back, which whatever listens to the state tree takes for a
+        // change (the host's "modified" flag among them), each time the presets overlay opens.
+        if (! readTheSame (presets, content))
+            presets.copyPropertiesAndChildrenFrom (content, nullptr);
+
+        // In the copy's own types: the next save tells what changed by value and type, and a
+        // number the copy kept where the file has its text would count as changed there and
+        // overwrite what another instance saved meanwhile.
+        lastFileContent = presets.createCopy();
     }
     else
     {

@@ -64,7 +64,9 @@ public:
     juce::ValueTree read (Status* status = nullptr) const;
 
     /** Replaces the properties and children of presets with the file's, without undo. A
-        missing or unreadable file leaves presets as they are. */
+        missing or unreadable file leaves presets as they are, and so does a file that holds
+        what they hold (the same text, numbers read as the text they are written as): the
+        state tree then hears of no change. */
     Status load (juce::ValueTree& presets);
 
     /** Writes the changes made to presets since the last load or save into the file, then

@@ -967,3 +967,138 @@ TEST (HostNotification, EveryValueTheModelSavesIsLookedAt)
     // Both sequences' steps, the first's settings, the MIDI outputs and the learn map.
     EXPECT_GT (valuesTheModelHolds, 2 * 64 * 3);
 }
+
+//==============================================================================
+// Opening the presets overlay reads the shared presets file again, for what other instances did
+// meanwhile. A file that holds what the instance holds is no change, however the instance came to
+// hold its presets, and neither is the overlay opening and closing: the host hears of nothing (no
+// "modified" flag, no parameter edit). A file another instance changed is a change, and the
+// overlay and the quick buttons show it.
+TEST (HostNotification, OpeningThePresetsOverlayIsAChangeOnlyWhenThePresetsFileChanged)
+{
+    /** Alpha on the first quick slot, then Beta on none; returns a project saved in between. */
+    const auto savePresets = []
+    {
+        KWProcessor maker;
+        maker.firstSequencer.steps[2]->setValue (0.37f);
+        maker.manager.state.savePreset ("Alpha", 2);
+        const auto project = save (maker);
+        maker.firstSequencer.steps[3]->setValue (0.61f);
+        maker.manager.state.savePreset ("Beta", 0);
+        return project;
+    };
+
+    /** Another instance open on the same presets file. */
+    const auto inAnotherInstance = [] (std::function<void (KWState&)> change)
+    {
+        return [change] { KWProcessor other; change (other.manager.state); };
+    };
+
+    const auto slotText = [] (KWEditor& e, int slot) { return e.quickPresetsPanel.presetSelector->presetButtons[(size_t) slot].getButtonText(); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (KWProcessor&, const juce::MemoryBlock& project)> prepare; // before the host saves
+        std::function<void()> meanwhile;                                              // none: the file is as it was
+        std::function<bool (KWEditor&)> shows = {};
+    };
+
+    const Case cases[] = {
+        { "the presets as read when the instance was made", {}, {} },
+        { "a project restored that held fewer presets", [] (KWProcessor& p, const juce::MemoryBlock& project)
+          {
+              StateTestUtilities::loadChunk (p, project);
+          }, {} },
+        { "a project restored while the message thread waited", [] (KWProcessor& p, const juce::MemoryBlock& project)
+          {
+              ASSERT_TRUE (runWhileTheMessageThreadWaits ([&] { StateTestUtilities::loadChunk (p, project); }));
+              ASSERT_TRUE (applyWaitingRestore (p));
+          }, {} },
+        { "a preset this instance saved, held as numbers where the file has text", [] (KWProcessor& p, const juce::MemoryBlock&)
+          {
+              p.firstSequencer.steps[5]->setValue (0.43f);
+              p.manager.state.savePreset ("Gamma", 5);
+          }, {} },
+        { "another instance saved a preset", {}, inAnotherInstance ([] (KWState& s) { s.savePreset ("Gamma", 0); }),
+          [] (KWEditor& e) { return e.presetsPanel.getNumRows() == 3; } },
+        { "another instance deleted a preset", {}, inAnotherInstance ([] (KWState& s) { s.deletePreset (1); }),
+          [] (KWEditor& e) { return e.presetsPanel.getNumRows() == 1; } },
+        { "another instance renamed a preset", {}, inAnotherInstance ([] (KWState& s)
+          {
+              s.getPresetsTree().getChild (1).setProperty ("newName", "Bravo", nullptr);
+              s.savePresetsFile();
+          }),
+          [] (KWEditor& e) { return KWPresetsFile::getPresetName (e.presetsPanel.manager.state.getPresetsTree().getChild (1)) == "Bravo"; } },
+        { "another instance moved a preset to another quick slot", {}, inAnotherInstance ([] (KWState& s) { s.assignQuickPresetAndSave (0, 5); }),
+          [=] (KWEditor& e) { return slotText (e, 0) == "+" && slotText (e, 3) == "4"; } },
+    };
+
+    const auto slidesFinished = [] (KWEditor& editor)
+    {
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+
+        return testing_support::runMessageLoopUntil ([&]
+        {
+            for (auto* child : editor.getChildren())
+                if (animator.isAnimating (child))
+                    return false;
+
+            return ! animator.isAnimating (&editor);
+        }) && testing_support::runPendingMessages();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetsTestFolder temp;
+        const KWPresetsFile::ScopedDefaultFolder presetsFolder (temp.folder);
+        const auto project = savePresets();
+
+        KWProcessor processor;
+        HostNotifications host (processor);
+        std::unique_ptr<KWEditor> editor (dynamic_cast<KWEditor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+
+        if (c.prepare)
+            c.prepare (processor, project);
+
+        ASSERT_EQ (slotText (*editor, 0), "1");
+        save (processor);
+        ASSERT_TRUE (testing_support::runPendingMessages());
+        processor.stateWatcher.checkForChanges();
+        host.count = host.parameterChanges = host.gestures = 0;
+
+        if (c.meanwhile)
+            c.meanwhile();
+
+        // The user clicks the presets icon, looks, and closes the overlay; the watcher looks
+        // after each.
+        const int expected = c.meanwhile ? 1 : 0;
+        editor->headerPanel.saveButton->triggerClick();
+        ASSERT_TRUE (slidesFinished (*editor));
+        ASSERT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::presetsPanel);
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), expected) << "as the overlay opened";
+
+        if (c.shows)
+        {
+            EXPECT_TRUE (c.shows (*editor)) << "the overlay and the quick buttons show the file as it is now";
+        }
+
+        editor->presetsPanel.closeButton->triggerClick();
+        ASSERT_TRUE (slidesFinished (*editor));
+        ASSERT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), expected) << "as the overlay closed";
+        EXPECT_EQ (host.parameterChanges.load(), 0);
+        EXPECT_EQ (host.gestures.load(), 0);
+
+        // The host still hears of an edit after the overlay.
+        save (processor);
+        processor.firstSequencer.steps[4]->setValue (0.3f);
+        processor.firstSequencer.commitStepEdit();
+        processor.stateWatcher.checkForChanges();
+        EXPECT_EQ (host.count.load(), expected + 1) << "a step edit after the overlay";
+    }
+}

@@ -173,6 +173,86 @@ TEST (PresetsFile, DeletesRenamesAndOverwritesApplyOnlyWhatChanged)
     EXPECT_TRUE (namesInFile (first).contains ("One"));
 }
 
+// Opening the presets overlay reads the file again. A file that holds what the copy holds leaves
+// the copy untouched, so that nothing listening to the state tree takes the read for a change:
+// the copy may hold numbers where the file has their text, and a file written elsewhere may list
+// a preset's properties in another order. What the copy saves next still applies only its own
+// changes, never its numbers over what another instance saved meanwhile.
+TEST (PresetsFile, AReadOfWhatTheCopyHoldsLeavesItUntouched)
+{
+    struct TreeEvents : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++count; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++count; }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { ++count; }
+        int count = 0;
+    };
+
+    TempFolder temp;
+    KWPresetsFile first (temp.folder), second (temp.folder);
+    auto a = emptyPresets();
+    putPreset (a, "Groove", 3);
+    putPreset (a, "Swing", 4);
+    ASSERT_TRUE (first.save (a));
+    ASSERT_TRUE (a.getChild (0)["SequencerSlidersTag0Index0"].isInt()) << "the copy holds its numbers";
+
+    // The same presets with every element's properties in reverse order.
+    const auto reversedText = [&]
+    {
+        auto xml = first.read().createXml();
+
+        for (auto* preset : xml->getChildIterator())
+        {
+            juce::StringPairArray properties;
+
+            for (int i = preset->getNumAttributes(); --i >= 0;)
+                properties.set (preset->getAttributeName (i), preset->getAttributeValue (i));
+
+            preset->removeAllAttributes();
+
+            for (auto& key : properties.getAllKeys())
+                preset->setAttribute (key, properties[key]);
+        }
+
+        return xml->toString();
+    }();
+
+    TreeEvents events;
+    a.addListener (&events);
+    const auto before = a.createCopy();
+
+    for (const bool reordered : { false, true })
+    {
+        SCOPED_TRACE (reordered ? "properties in another order" : "as saved");
+
+        if (reordered)
+        {
+            ASSERT_TRUE (first.getFile().replaceWithText (reversedText));
+            ASSERT_TRUE (first.getFile().loadFileAsString().contains ("<Groove SequencerSlidersTag0Index0=\"3\" quickPresetComboSelected"));
+        }
+
+        EXPECT_EQ (first.load (a), KWPresetsFile::Status::readable);
+        EXPECT_EQ (events.count, 0);
+        EXPECT_TRUE (a.isEquivalentTo (before));
+    }
+
+    a.removeListener (&events);
+
+    auto b = emptyPresets();
+    second.load (b);
+    putPreset (b, "Groove", 7);
+    ASSERT_TRUE (second.save (b));
+
+    putPreset (a, "Other", 5);
+    ASSERT_TRUE (first.save (a));
+
+    const auto file = first.read();
+    EXPECT_EQ (names (file), juce::StringArray ("Groove", "Swing", "Other"));
+    EXPECT_EQ ((int) file.getChildWithName ("Groove")["SequencerSlidersTag0Index0"], 7) << "another instance's save stays";
+    EXPECT_EQ ((int) a.getChildWithName ("Groove")["SequencerSlidersTag0Index0"], 7);
+}
+
 TEST (PresetsFile, AFileChangeReachesPresetsTheCopyDoesNotHold)
 {
     TempFolder temp;
