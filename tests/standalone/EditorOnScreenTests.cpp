@@ -2,6 +2,7 @@
 // it: where clicks and typed keys go while the overlays open and close. Needs an X display (run
 // through xvfb-run by ctest).
 
+#include "DisplayInput.h"
 #include "KWEditor.h"
 #include "KWMidiCCMappingList.h"
 #include "KWPresetItem.h"
@@ -55,6 +56,16 @@ struct EditorOnScreen : ::testing::Test
             peer().grabFocus();
             return peer().isFocused();
         })) << "the window never took the keyboard focus";
+
+        // The display tells the window of the focus by an event, which the toolkit may have read
+        // and left waiting: handled in the middle of a test, it would give the keys to the
+        // editor, away from a field that took them meanwhile. The tests begin once it has been
+        // handled.
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+        {
+            testing_support::handleWaitingDisplayInput();
+            return editor->hasKeyboardFocus (true);
+        })) << "the editor never heard that its window has the focus";
     }
 
     juce::ComponentPeer& peer() { return *editor->getPeer(); }
