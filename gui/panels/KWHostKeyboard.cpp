@@ -6,12 +6,77 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
+#include <atomic>
+
 namespace
 {
 using XWindow = ::Window;
 
 ::Display* display() { return juce::XWindowSystem::getInstance()->getDisplay(); }
 juce::X11Symbols& x11() { return *juce::X11Symbols::getInstance(); }
+
+/** Keeps the errors of the X requests made in its scope from the process's error handler, and
+    locks the display meanwhile: the windows asked about and focused here may be gone by the time
+    of the call, and the handler is the host's, which may end the program at an error it did not
+    expect (GTK's does).
+
+    The handler is the process's, not the connection's, and other threads may meet errors on
+    their own connections meanwhile: every error that is not of a request made here, on the
+    toolkit's connection, goes on to the handler that was in place. Before the handler in place
+    is put back, the errors of the requests made here have come in (a request without a reply,
+    a focus given, reports its error only later). Only on the message thread; a trap inside
+    another leaves the work to the outer one. */
+class ScopedErrorTrap
+{
+public:
+    ScopedErrorTrap()
+    {
+        if (depth++ > 0)
+            return;
+
+        trappedDisplay = display();
+        firstTrappedRequest = NextRequest (display());
+
+        // A handler that put this one in place in turn, and has not put its own back, is not
+        // the one to pass errors on to.
+        if (const auto before = x11().xSetErrorHandler (trap); before != trap)
+            previousHandler = before;
+    }
+
+    ~ScopedErrorTrap()
+    {
+        if (--depth > 0)
+            return;
+
+        x11().xSync (display(), False);
+        trappedDisplay = nullptr;
+
+        // One that another thread put in place meanwhile stays.
+        if (const auto current = x11().xSetErrorHandler (previousHandler.load()); current != trap)
+            x11().xSetErrorHandler (current);
+    }
+
+private:
+    static int trap (::Display* errorDisplay, XErrorEvent* error)
+    {
+        if (errorDisplay == trappedDisplay.load() && error->serial >= firstTrappedRequest.load())
+            return 0;
+
+        if (const auto previous = previousHandler.load())
+            return previous (errorDisplay, error);
+
+        return 0;
+    }
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    static inline int depth = 0;
+    static inline std::atomic<::Display*> trappedDisplay { nullptr };
+    static inline std::atomic<unsigned long> firstTrappedRequest { 0 };
+    static inline std::atomic<XErrorHandler> previousHandler { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedErrorTrap)
+};
 
 /** The window's parent; 0 for the root window or a window that is gone. */
 XWindow parentOf (XWindow window)
@@ -96,6 +161,10 @@ KWHostKeyboard::KWHostKeyboard (juce::Component& editorToWatch, bool isActive)
 
     editor.addMouseListener (this, true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    // Hosts may build the editor on a thread of their own; no press comes before the message
+    // thread runs.
+    triggerAsyncUpdate();
 }
 
 KWHostKeyboard::~KWHostKeyboard()
@@ -103,8 +172,20 @@ KWHostKeyboard::~KWHostKeyboard()
     if (! active)
         return;
 
+    cancelPendingUpdate();
+    stopWatchingList();
+
+    if (hearingEveryPress)
+        juce::Desktop::getInstance().removeGlobalMouseListener (&pressWatcher);
+
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     editor.removeMouseListener (this);
+}
+
+void KWHostKeyboard::handleAsyncUpdate()
+{
+    juce::Desktop::getInstance().addGlobalMouseListener (&pressWatcher);
+    hearingEveryPress = true;
 }
 
 void KWHostKeyboard::mouseEnter (const juce::MouseEvent&) { noteHostFocus(); }
@@ -135,7 +216,80 @@ void KWHostKeyboard::update()
     if (auto* field = editedField())
         keepFor (*field);
     else
-        handBack();
+        handBack (windowOf (editor));
+}
+
+void KWHostKeyboard::pressCameIn (const juce::MouseEvent& e)
+{
+    auto* pressed = e.eventComponent;
+
+    if (pressed == nullptr)
+        return;
+
+    if (pressed == &editor || editor.isParentOf (pressed))
+    {
+        pressedLast = true;
+
+        // The editor's own listeners hear of no press that a modal component holds back (the
+        // click guard keeps the further presses of a click that closed an overlay), but the
+        // toolkit took the focus with it all the same.
+        if (pressed->isCurrentlyBlockedByAnotherModalComponent())
+            update();
+
+        return;
+    }
+
+    // A drop-down's list is a window of its own, which takes the focus with a press.
+    auto* window = pressed->getTopLevelComponent();
+    auto* peer = window->getPeer();
+
+    if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0)
+    {
+        pressedLast = false;
+        return;
+    }
+
+    if (pressedLast && window != watchedList.getComponent())
+        watchList (*window);
+}
+
+void KWHostKeyboard::watchList (juce::Component& listWindow)
+{
+    stopWatchingList();
+    watchedList = &listWindow;
+    listWindow.addComponentListener (this);
+}
+
+void KWHostKeyboard::stopWatchingList()
+{
+    if (auto* listWindow = watchedList.getComponent())
+        listWindow->removeComponentListener (this);
+
+    watchedList = nullptr;
+}
+
+void KWHostKeyboard::componentVisibilityChanged (juce::Component& listWindow)
+{
+    if (! listWindow.isVisible())
+        listCloses (listWindow);
+}
+
+void KWHostKeyboard::componentBeingDeleted (juce::Component& listWindow)
+{
+    listCloses (listWindow);
+}
+
+// The toolkit hides or deletes the list before its window goes, and it is the window that goes
+// that would leave the focus to the window manager: its focus goes back to the host now. A
+// field being edited gets its keys back from the toolkit once a list of its own has closed.
+void KWHostKeyboard::listCloses ([[maybe_unused]] juce::Component& listWindow)
+{
+    stopWatchingList();
+
+   #if JUCE_LINUX || JUCE_BSD
+    if (editedField() == nullptr)
+        handBack (windowOf (listWindow));
+   #endif
 }
 
 void KWHostKeyboard::keepFor ([[maybe_unused]] juce::TextEditor& field)
@@ -162,16 +316,16 @@ void KWHostKeyboard::keepFor ([[maybe_unused]] juce::TextEditor& field)
    #endif
 }
 
-void KWHostKeyboard::handBack()
+void KWHostKeyboard::handBack ([[maybe_unused]] unsigned long from)
 {
    #if JUCE_LINUX || JUCE_BSD
     const auto own = windowOf (editor);
 
     {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        const ScopedErrorTrap trap;
         const auto focus = focusWindow();
 
-        if (own == 0 || focus == 0 || ! isInside (focus, own))
+        if (own == 0 || from == 0 || focus == 0 || ! isInside (focus, from))
             return;
     }
 
@@ -179,7 +333,7 @@ void KWHostKeyboard::handBack()
     // the toolkit would give the keys to whatever had them here.
     editor.giveAwayKeyboardFocus();
 
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const ScopedErrorTrap trap;
     const auto target = isHostFocusUsable() ? (XWindow) hostFocus : parentOf (own);
 
     if (target == 0)
@@ -193,13 +347,18 @@ void KWHostKeyboard::handBack()
 void KWHostKeyboard::noteHostFocus()
 {
    #if JUCE_LINUX || JUCE_BSD
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto focus = focusWindow();
+    XWindow focus = 0;
+
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        focus = focusWindow();
+    }
 
     if (focus == lastSeenFocus)
         return;
 
     lastSeenFocus = focus;
+    const ScopedErrorTrap trap;
     const auto own = windowOf (editor);
 
     if (focus == 0 || own == 0 || isInside (focus, own) || topLevelOf (focus) != topLevelOf (own))

@@ -3,7 +3,8 @@
 // types into it. On Linux the plug-in's toolkit takes the X input focus with every click, so
 // these cases drive the editor with real X input (the XTest extension) in a host window made
 // here as GTK makes Ardour's: a top-level window with a one-pixel focus window of its own, which
-// holds the focus and takes the window's keys wherever the pointer is.
+// holds the focus and takes the window's keys wherever the pointer is. Another program's window
+// stands beside it on the desktop.
 
 #include "Vst3TestHost.h"
 
@@ -15,7 +16,9 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +31,45 @@ constexpr int deadlineMs = 10000;
 
 /** Where the controls are in the editor at its default size, 1024 x 768. */
 const juce::Point<int> stepOfTheFirstGrid { 199, 426 }, presetsButton { 897, 30 }, newPresetName { 803, 264 },
-                       firstRowPencil { 933, 352 };
+                       firstRowPencil { 933, 352 }, noteValueList { 247, 233 };
+
+/** The note values the list offers, 1/1 to 1/64, and the one chosen from it here. */
+constexpr int numNoteValues = 12, eighthNote = 5;
+
+/** The X errors that reach the process's error handler, as a host's own handler would get them
+    (GTK's ends the program at one it did not expect), except those of the test's own requests. */
+class XErrorRecorder
+{
+public:
+    explicit XErrorRecorder (Display* ownDisplay)
+    {
+        own = ownDisplay;
+        errors.clear();
+        previous = XSetErrorHandler (record);
+    }
+
+    ~XErrorRecorder() { XSetErrorHandler (previous); }
+
+    /** The errors recorded, with their codes and the codes of their requests. */
+    static inline std::vector<std::string> errors;
+
+private:
+    static int record (Display* display, XErrorEvent* error)
+    {
+        if (display != own)
+            errors.push_back ("error " + std::to_string ((int) error->error_code) + " for request " + std::to_string ((int) error->request_code));
+
+        return 0;
+    }
+
+    static inline Display* own = nullptr;
+    XErrorHandler previous = nullptr;
+};
 
 /** The host's window, on a connection of its own to the X server: a top-level window with a
-    toolbar strip, the window the editor is embedded in below it, and the focus window. No window
-    manager runs on the test's display: the window lies at the screen's top left corner. */
+    toolbar strip, the window the editor is embedded in below it, and the focus window; and
+    another program's window beside it. No window manager runs on the test's display: the windows
+    lie where they are made, the host's at the screen's top left corner. */
 class HostWindow
 {
 public:
@@ -46,6 +83,26 @@ public:
             return;
 
         const auto screen = DefaultScreen (display);
+        root = RootWindow (display, screen);
+
+        // Another program's window, which the user had focused before the host's.
+        XSetWindowAttributes otherAttributes {};
+        otherAttributes.event_mask = KeyPressMask | StructureNotifyMask;
+        otherAttributes.background_pixel = WhitePixel (display, screen);
+        otherProgram = XCreateWindow (display, root, width + 16, 0, 200, 200, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWEventMask | CWBackPixel, &otherAttributes);
+        XMapWindow (display, otherProgram);
+
+        for (XEvent event {}; event.type != MapNotify;)
+            XWindowEvent (display, otherProgram, StructureNotifyMask, &event);
+
+        giveFocusTo (otherProgram);
+
+        // The focus as a window manager sees it.
+        XSelectInput (display, root, FocusChangeMask);
+
+        // The pointer starts over the other program's window, wherever the display put it.
+        XTestFakeMotionEvent (display, -1, width + 100, 100, CurrentTime);
 
         XSetWindowAttributes attributes {};
         attributes.event_mask = KeyPressMask | StructureNotifyMask;
@@ -64,7 +121,7 @@ public:
         XMapWindow (display, embedding);
         XMapWindow (display, top);
 
-        for (XEvent event; event.type != MapNotify;)
+        for (XEvent event {}; event.type != MapNotify;)
             XWindowEvent (display, top, StructureNotifyMask, &event);
 
         giveFocusTo (focusWindow);
@@ -76,10 +133,19 @@ public:
             return;
 
         XDestroyWindow (display, top);
+        XDestroyWindow (display, otherProgram);
         XCloseDisplay (display);
     }
 
     bool isValid() const { return display != nullptr; }
+
+    /** The host goes without its focus window: the keys go to its top-level window. */
+    void destroyFocusWindow()
+    {
+        XDestroyWindow (display, focusWindow);
+        focusWindow = 0;
+        giveFocusTo (top);
+    }
 
     /** As the host's toolkit does when the user clicks into its window, or a window manager
         when it activates the window. */
@@ -119,6 +185,40 @@ public:
         return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
+    /** A window the toolkit has put on the screen by itself, past the window manager, as it does
+        a drop-down's list; 0 while there is none. */
+    Window openList() const
+    {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int numChildren = 0;
+        Window list = 0;
+
+        if (XQueryTree (display, root, &rootReturn, &parent, &children, &numChildren) != 0)
+        {
+            for (unsigned int i = 0; i < numChildren && list == 0; ++i)
+            {
+                XWindowAttributes attributes {};
+
+                if (XGetWindowAttributes (display, children[i], &attributes) != 0
+                    && attributes.override_redirect && attributes.map_state == IsViewable)
+                    list = children[i];
+            }
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return list;
+    }
+
+    /** Where the window lies on the screen. */
+    juce::Rectangle<int> screenBoundsOf (Window window) const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        return { attributes.x, attributes.y, attributes.width, attributes.height };
+    }
+
     bool editorHasTheFocus() const { return editorWindow() != 0 && focusedWindow() == editorWindow(); }
 
     /** Counts the times the editor's window takes the focus from here on. */
@@ -128,7 +228,8 @@ public:
         XSync (display, False);
     }
 
-    /** Reads what came in: the keys the host's window received, the focus the editor took. */
+    /** Reads what came in: the keys the host's window and the other program's received, the
+        focus the editor took. */
     void readEvents()
     {
         while (XPending (display) > 0)
@@ -139,11 +240,30 @@ public:
             if (event.type == KeyPress && (event.xkey.window == top || event.xkey.window == focusWindow))
                 keysReceived.push_back (XLookupKeysym (&event.xkey, 0));
 
+            if (event.type == KeyPress && event.xkey.window == otherProgram)
+                keysTheOtherProgramReceived.push_back (XLookupKeysym (&event.xkey, 0));
+
             // The pointer's own focus events, sent while the focus is on a window that holds the
             // pointer's, take no focus.
             if (event.type == FocusIn && event.xfocus.window == editorWindow() && event.xfocus.detail != NotifyPointer)
                 ++editorFocusTaken;
+
+            // What a window manager does when the focus reverts to the root window (the window
+            // that had it went): it gives it to a window of its own choice. Openbox chooses the
+            // one it focused before the window that lost the focus, which was another program's
+            // in the case seen (the host's toolkit had focused the host's window). No window
+            // manager runs here, so this does it.
+            if (event.type == FocusIn && event.xfocus.window == root)
+                if (const auto focus = focusedWindow(); focus == root || focus == None || focus == PointerRoot)
+                    giveFocusTo (otherProgram);
         }
+    }
+
+    /** Waits for the X server to handle what was sent, and reads what came in meanwhile. */
+    void sync()
+    {
+        XSync (display, False);
+        readEvents();
     }
 
     bool hasReceived (KeySym key) const
@@ -153,15 +273,32 @@ public:
 
     void moveTo (juce::Point<int> inEditor)
     {
-        XTestFakeMotionEvent (display, -1, inEditor.x, toolbarHeight + inEditor.y, CurrentTime);
+        moveOnScreen (inEditor.translated (0, toolbarHeight));
+    }
+
+    void moveOnScreen (juce::Point<int> point)
+    {
+        XTestFakeMotionEvent (display, -1, point.x, point.y, CurrentTime);
         XSync (display, False);
     }
 
     void click (juce::Point<int> inEditor)
     {
-        moveTo (inEditor);
+        clickOnScreen (inEditor.translated (0, toolbarHeight));
+    }
+
+    void clickOnScreen (juce::Point<int> point)
+    {
+        moveOnScreen (point);
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+    /** The button goes down, or up. */
+    void pressButton (bool down)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
         XSync (display, False);
     }
 
@@ -183,8 +320,8 @@ public:
     }
 
     Display* display = nullptr;
-    Window top = 0, focusWindow = 0, embedding = 0;
-    std::vector<KeySym> keysReceived;
+    Window root = 0, top = 0, focusWindow = 0, embedding = 0, otherProgram = 0;
+    std::vector<KeySym> keysReceived, keysTheOtherProgramReceived;
     int editorFocusTaken = 0;
 };
 
@@ -248,9 +385,79 @@ private:
     juce::File folder;
 };
 
-/** A plug-in instance whose editor is embedded in a host window made here. */
+/** A plug-in instance whose editor is embedded in a host window made here. No X error of the
+    plug-in's may reach the host's error handler. */
 class HostKeyboard : public Vst3Host
 {
+public:
+    /** Clicks a step. */
+    ::testing::AssertionResult clickAStep() { return clickHandled (stepOfTheFirstGrid); }
+
+    /** Chooses 1/8 from the note-value list: a click opens the list, one on the item chooses it. */
+    ::testing::AssertionResult chooseANoteValue()
+    {
+        if (auto opened = clickHandled (noteValueList); ! opened)
+            return opened;
+
+        Window list = 0;
+
+        if (! runUntil ([&] { list = hostWindow.openList(); return list != 0; }))
+            return ::testing::AssertionFailure() << "the list never opened";
+
+        // The toolkit's list takes no click until 250 ms after it opened, by the clock it reads
+        // (so that the release of the click that opened it chooses nothing). It opened before it
+        // showed.
+        const auto shown = juce::Time::getMillisecondCounter();
+
+        if (! runUntil ([&] { return juce::Time::getMillisecondCounter() > shown + 250; }))
+            return ::testing::AssertionFailure() << "the clock stopped";
+
+        const auto area = hostWindow.screenBoundsOf (list);
+        const auto itemHeight = (float) area.getHeight() / (float) numNoteValues;
+        hostWindow.clickOnScreen ({ area.getCentreX(), area.getY() + juce::roundToInt (itemHeight * ((float) eighthNote + 0.5f)) });
+
+        const auto quantization = parameterTitled ("Quantization");
+        const auto chosen = (double) eighthNote / (double) (numNoteValues - 1);
+
+        if (! runUntil ([&] { return hostWindow.openList() == 0
+                                      && std::abs (instance->controller->getParamNormalized (quantization) - chosen) < 1.0e-6; }))
+            return ::testing::AssertionFailure() << "the note value was not chosen, or the list stayed open";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Opens the presets overlay, then double-clicks a step beside it: the first press closes the
+        overlay, the click guard keeps the second from the step. */
+    ::testing::AssertionResult doubleClickBesideAnOverlay()
+    {
+        hostWindow.click (presetsButton);
+
+        // The overlay gives its new preset's name field the keys once it has slid in.
+        if (! runUntil ([this] { return hostWindow.editorHasTheFocus(); }))
+            return ::testing::AssertionFailure() << "the presets overlay never opened";
+
+        // The first click closes the overlay, and the host has its keys back after it. As a
+        // user's, the second press comes after the editor has done all that the first click
+        // started (well within the double-click time all the same), and its button goes up only
+        // after the editor has handled the press and the focus it took.
+        hostWindow.click (stepOfTheFirstGrid);
+
+        if (! runUntil ([this] { return hostWindow.focusedWindow() == hostWindow.focusWindow; })
+            || ! loop.runUntilIdle (deadlineMs))
+            return ::testing::AssertionFailure() << "the editor never handled the first click";
+
+        hostWindow.sync();
+        const auto taken = hostWindow.editorFocusTaken;
+        hostWindow.moveTo (stepOfTheFirstGrid);
+        hostWindow.pressButton (true);
+
+        if (! runUntil ([&] { return hostWindow.editorFocusTaken > taken; }) || ! loop.runUntilIdle (deadlineMs))
+            return ::testing::AssertionFailure() << "the editor never handled the second press";
+
+        hostWindow.pressButton (false);
+        return ::testing::AssertionSuccess();
+    }
+
 protected:
     void SetUp() override
     {
@@ -259,6 +466,7 @@ protected:
 
         Vst3Host::SetUp();
         ASSERT_TRUE (hostWindow.isValid());
+        xErrors.emplace (hostWindow.display);
 
         // One user preset, for a row of the presets overlay.
         ASSERT_TRUE (home.presetsFile().create());
@@ -280,6 +488,13 @@ protected:
     {
         view.reset();
         instance.reset();
+
+        if (xErrors.has_value())
+        {
+            hostWindow.sync();
+            EXPECT_EQ (XErrorRecorder::errors, std::vector<std::string>()) << "X errors reached the host's handler";
+            xErrors.reset();
+        }
     }
 
     /** Runs the host's loop, reading the host window's events, until done() holds. */
@@ -301,6 +516,21 @@ protected:
         return ::testing::AssertionFailure() << "the editor never handled the click";
     }
 
+    /** The id of the plug-in's parameter with the given title. */
+    Vst::ParamID parameterTitled (const juce::String& title) const
+    {
+        for (int32 i = 0; i < instance->controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+
+            if (instance->controller->getParameterInfo (i, info) == kResultOk
+                && juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))) == title)
+                return info.id;
+        }
+
+        return Vst::kNoParamId;
+    }
+
     /** The user preset stored under name, or an invalid tree. */
     juce::ValueTree userPreset (const juce::String& name) const
     {
@@ -312,6 +542,7 @@ protected:
 
     ScopedHome home;
     HostWindow hostWindow;
+    std::optional<XErrorRecorder> xErrors;
     SharedRunLoop loop;
     std::unique_ptr<Instance> instance;
     std::unique_ptr<EmbeddedView> view;
@@ -333,6 +564,55 @@ TEST_F (HostKeyboard, AKeyTypedAfterAClickOnAStepReachesTheHostOnScreen)
     ASSERT_TRUE (clickHandled (stepOfTheFirstGrid.translated (30, 0)));
     hostWindow.press (XK_s);
     EXPECT_TRUE (runUntil ([this] { return hostWindow.hasReceived (XK_s); }));
+}
+
+/** Something the user does in the editor, with the host's window focused before. */
+struct Gesture
+{
+    const char* what;
+    ::testing::AssertionResult (HostKeyboard::*perform)();
+};
+
+void PrintTo (const Gesture& g, std::ostream* os) { *os << g.what; }
+
+struct HostKeyboardAfter : HostKeyboard, ::testing::WithParamInterface<Gesture> {};
+
+// The user had another program's window focused, then clicked into the host's window: after
+// what they then do in the editor, the host gets their keys, not the other program.
+TEST_P (HostKeyboardAfter, AKeyReachesTheHostOnScreen)
+{
+    ASSERT_TRUE ((this->*GetParam().perform)());
+
+    // Once the editor has handled all that came in, the user types.
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    hostWindow.sync();
+    EXPECT_EQ (hostWindow.focusedWindow(), hostWindow.focusWindow) << "the host's window has the focus back";
+
+    hostWindow.press (XK_space);
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.hasReceived (XK_space); }));
+    hostWindow.sync();
+    EXPECT_TRUE (hostWindow.keysTheOtherProgramReceived.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Gestures, HostKeyboardAfter, ::testing::Values (
+    Gesture { "a click on a step", &HostKeyboard::clickAStep },
+    Gesture { "a note value chosen from the drop-down", &HostKeyboard::chooseANoteValue },
+    Gesture { "a double click whose first press closes an overlay", &HostKeyboard::doubleClickBesideAnOverlay }));
+
+// The host's windows may be gone by the time the editor asks about them or focuses them; the
+// errors of such requests never reach the host's own handler (GTK's would end the program),
+// which the fixture checks.
+TEST_F (HostKeyboard, AHostWindowThatWentMeetsNoErrorOnScreen)
+{
+    // The editor notes the host's focus window as the pointer comes in, and gives it the focus
+    // back after the click.
+    ASSERT_TRUE (clickHandled (stepOfTheFirstGrid));
+    ASSERT_TRUE (runUntil ([this] { return hostWindow.focusedWindow() == hostWindow.focusWindow; }));
+
+    hostWindow.destroyFocusWindow();
+    ASSERT_TRUE (clickHandled (stepOfTheFirstGrid.translated (30, 0)));
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.focusedWindow() == hostWindow.top; }))
+        << "the host's top-level window has the focus back";
 }
 
 TEST_F (HostKeyboard, AClickOnARowsPencilOpensThePresetsNameForTypingOnScreen)

@@ -236,6 +236,20 @@ bool SharedRunLoop::runUntilServed (int timeoutMs)
     return false;
 }
 
+bool SharedRunLoop::runUntilIdle (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    do
+    {
+        if (serveOnce() == 0)
+            return true;
+    }
+    while (juce::Time::getMillisecondCounter() < end);
+
+    return false;
+}
+
 //==============================================================================
 OpenView::OpenView (Instance& instance, IPlugFrame& frame, int x)
 {

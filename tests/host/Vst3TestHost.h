@@ -103,6 +103,11 @@ public:
         timeoutMs; returns whether one did. */
     bool runUntilServed (int timeoutMs);
 
+    /** Runs the loop until a pass finds nothing ready for the plug-in (what it had been sent
+        before, its own messages included, has been handled), for at most timeoutMs; returns
+        whether one did. */
+    bool runUntilIdle (int timeoutMs);
+
     size_t numRegistrations() const { return handlers.size(); }
 
 private:
