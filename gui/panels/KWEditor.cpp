@@ -181,20 +181,7 @@ void KWEditor::handleAsyncUpdate()
 KWEditor::~KWEditor()
 {
     cancelPendingUpdate();
-
-    // An editor closed while it collapses or expands opens next at the size it was heading
-    // for: a size on the way is none the user chose. One that has not held long enough yet is
-    // where the editor stands as it closes.
-    if (animator().isAnimating (this))
-    {
-        const auto target = animator().getComponentDestination (this);
-        storeSize (target.getWidth(), target.getHeight());
-    }
-    else if (isTimerRunning())
-    {
-        storeSize (getWidth(), getHeight());
-    }
-
+    storeSizeHeadingFor();
     stopTimer();
     animator().removeChangeListener (this);
     removeComponentListener (this);
@@ -399,6 +386,22 @@ void KWEditor::timerCallback()
 
     stopTimer();
     storeSize (getWidth(), getHeight());
+}
+
+void KWEditor::storeSizeHeadingFor()
+{
+    // An editor closed while it collapses or expands opens next at the size it was heading
+    // for: a size on the way is none the user chose. One that has not held long enough yet is
+    // where the editor stands as it closes.
+    if (animator().isAnimating (this))
+    {
+        const auto target = animator().getComponentDestination (this);
+        storeSize (target.getWidth(), target.getHeight());
+    }
+    else if (isTimerRunning())
+    {
+        storeSize (getWidth(), getHeight());
+    }
 }
 
 void KWEditor::storeSize (int width, int height)

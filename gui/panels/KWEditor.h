@@ -62,6 +62,12 @@ public:
     /** Applies the size stored in the state tree and the size limits. */
     void restoreWindowSize();
 
+    /** Stores at once the size a collapse or an expand under way is heading for, or the one it
+        ended at when that has not held long enough yet, as the editor does when it closes: for
+        a window whose state is saved before its editor goes (the standalone program's, as it
+        quits). */
+    void storeSizeHeadingFor();
+
     /** The default and the collapsed size. */
     static constexpr int defaultWidth = 1024, defaultHeight = 768;
     static constexpr int collapsedWidth = 820, collapsedHeight = 615;
