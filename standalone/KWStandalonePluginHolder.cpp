@@ -1,4 +1,5 @@
 #include "KWStandalonePluginHolder.h"
+#include "KWEditor.h"
 #include "KWProcessor.h"
 
 namespace juce
@@ -207,6 +208,11 @@ void KWStandalonePluginHolder::savePluginState()
 {
     if (settings == nullptr || processor == nullptr)
         return;
+
+    // The program saves as it quits, with its editor still open: one closed while it collapses
+    // or expands opens next at the size it was heading for, as it would after closing first.
+    if (auto* editor = dynamic_cast<KWEditor*> (processor->getActiveEditor()))
+        editor->storeSizeHeadingFor();
 
     MemoryBlock data;
     processor->getStateInformation (data);

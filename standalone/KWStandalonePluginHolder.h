@@ -56,7 +56,8 @@ public:
                                  const String& preferredDefaultDeviceName,
                                  const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
 
-    /** Writes the processor's state chunk under "gateState". */
+    /** Writes the processor's state chunk under "gateState", with the size an open editor is
+        collapsing or expanding to. */
     void savePluginState();
 
     /** Whether the audio callback currently replaces the device input with silence. */

@@ -58,6 +58,12 @@ TEST (EditorPictures, DefaultCollapsedOverlaysAndLearnMode)
 
     writePicture (*editor, "default");
 
+    // In a host that keeps its window at the size the editor opened at, the collapse button
+    // cannot act at the default size.
+    editor->setHostWindowMinimum (editor->getLocalBounds());
+    writePicture (*editor, "collapse-disabled");
+    editor->setHostWindowMinimum ({});
+
     const struct { KWExtraPanel panel; const char* name; } overlays[] = {
         { KWExtraPanel::infoPanel, "info" },
         { KWExtraPanel::tempoPanel, "tempo" },

@@ -250,7 +250,7 @@ TEST (Editor, ACollapseGoesNoSmallerThanTheHostKeepsItsWindow)
         SCOPED_TRACE (c.what);
         KWProcessor processor;
         auto editor = openEditor (processor);
-        editor->hostWindowMinimum = c.kept;
+        editor->setHostWindowMinimum (c.kept);
         editor->setSize (c.from.getWidth(), c.from.getHeight());
 
         Sizes sizes;
@@ -265,6 +265,77 @@ TEST (Editor, ACollapseGoesNoSmallerThanTheHostKeepsItsWindow)
             EXPECT_TRUE (seen.getWidth() >= c.kept.getWidth() && seen.getHeight() >= c.kept.getHeight())
                 << "the editor was " << seen.toString();
     }
+}
+
+// Where the host keeps its window at the size the editor stands at, no press of the collapse
+// button could change it (Ardour, with an editor opened at the default size or larger): the
+// button is disabled, and enabled again as soon as a press could act. At every step the button
+// is enabled exactly when a press changes the size.
+TEST (Editor, TheCollapseButtonIsDisabledWhileAPressCannotChangeTheSize)
+{
+    const struct { const char* what; juce::Point<int> opened; bool hostKeepsTheOpeningSize, enabled; } cases[] = {
+        { "Ardour, opened at the default size",       { 1024, 768 }, true,  false },
+        { "Ardour, opened larger",                    { 1200, 900 }, true,  false },
+        { "Ardour, opened collapsed",                 { 820, 615 },  true,  true },
+        { "Ardour, opened between the two sizes",     { 900, 675 },  true,  true },
+        { "a host that lets its window shrink",       { 1024, 768 }, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KWProcessor processor;
+        auto size = processor.valueTreeState.state.getOrCreateChildWithName (ids::windowsSize, nullptr);
+        size.setProperty (ids::windowsWidth, c.opened.x, nullptr);
+        size.setProperty (ids::windowsHeight, c.opened.y, nullptr);
+
+        // As the editor does in Ardour.
+        auto editor = openEditor (processor);
+        if (c.hostKeepsTheOpeningSize)
+            editor->setHostWindowMinimum (editor->getLocalBounds());
+
+        auto& button = *editor->headerPanel.collapseButton;
+        EXPECT_EQ (button.isEnabled(), c.enabled);
+
+        for (int press = 0; press < 3; ++press)
+        {
+            const auto before = editor->getLocalBounds();
+            const bool enabled = button.isEnabled();
+            processor.manager.setCollapseState();
+            ASSERT_TRUE (slidesFinished (*editor));
+            EXPECT_EQ (editor->getLocalBounds() != before, enabled) << "press " << press << " from " << before.toString();
+        }
+    }
+
+    // It follows the size and the minimum.
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    auto& button = *editor->headerPanel.collapseButton;
+
+    /** The opacity of the icon's most opaque pixel. */
+    const auto iconOpacity = [&button]
+    {
+        const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+        int most = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                most = juce::jmax (most, (int) image.getPixelAt (x, y).getAlpha());
+
+        return most;
+    };
+
+    EXPECT_GT (iconOpacity(), 0xe0);
+    editor->setHostWindowMinimum (editor->getLocalBounds());
+    EXPECT_FALSE (button.isEnabled());
+    EXPECT_LT (iconOpacity(), 0x80) << "a disabled button looks like one that acts";
+
+    editor->setSize (1200, 900);
+    EXPECT_TRUE (button.isEnabled()) << "a press brings a larger editor back to the default size";
+    editor->setSize (1024, 768);
+    EXPECT_FALSE (button.isEnabled());
+    editor->setHostWindowMinimum ({});
+    EXPECT_TRUE (button.isEnabled());
 }
 
 // A window too small for the default size (the standalone program on a small screen) stops an

@@ -78,7 +78,7 @@ KWEditor::KWEditor (KWProcessor& p)
     restoreWindowSize();
 
     if (hostKeepsTheOpeningSize())
-        hostWindowMinimum = getLocalBounds();
+        setHostWindowMinimum (getLocalBounds());
 
     addComponentListener (this);
     manager.addListener (this);
@@ -181,20 +181,7 @@ void KWEditor::handleAsyncUpdate()
 KWEditor::~KWEditor()
 {
     cancelPendingUpdate();
-
-    // An editor closed while it collapses or expands opens next at the size it was heading
-    // for: a size on the way is none the user chose. One that has not held long enough yet is
-    // where the editor stands as it closes.
-    if (animator().isAnimating (this))
-    {
-        const auto target = animator().getComponentDestination (this);
-        storeSize (target.getWidth(), target.getHeight());
-    }
-    else if (isTimerRunning())
-    {
-        storeSize (getWidth(), getHeight());
-    }
-
+    storeSizeHeadingFor();
     stopTimer();
     animator().removeChangeListener (this);
     removeComponentListener (this);
@@ -384,12 +371,15 @@ void KWEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResize
     if (animator().isAnimating (this))
     {
         startTimer (ownSizeSettleMs);
-        return;
+    }
+    else
+    {
+        expandedByButton = false;
+        stopTimer();
+        storeSize (getWidth(), getHeight());
     }
 
-    expandedByButton = false;
-    stopTimer();
-    storeSize (getWidth(), getHeight());
+    updateCollapseButton();
 }
 
 void KWEditor::timerCallback()
@@ -399,6 +389,22 @@ void KWEditor::timerCallback()
 
     stopTimer();
     storeSize (getWidth(), getHeight());
+}
+
+void KWEditor::storeSizeHeadingFor()
+{
+    // An editor closed while it collapses or expands opens next at the size it was heading
+    // for: a size on the way is none the user chose. One that has not held long enough yet is
+    // where the editor stands as it closes.
+    if (animator().isAnimating (this))
+    {
+        const auto target = animator().getComponentDestination (this);
+        storeSize (target.getWidth(), target.getHeight());
+    }
+    else if (isTimerRunning())
+    {
+        storeSize (getWidth(), getHeight());
+    }
 }
 
 void KWEditor::storeSize (int width, int height)
@@ -741,21 +747,53 @@ bool KWEditor::fillsTheScreen() const
     return widest < defaultWidth && std::abs (getWidth() - widest) <= 2;
 }
 
-void KWEditor::collapseStateChanged()
+std::pair<juce::Rectangle<int>, bool> KWEditor::collapseButtonTarget (juce::Rectangle<int> bounds) const
 {
-    // A collapse or expand still running ends first, so the size below is where it was heading.
-    animator().cancelAnimation (this, true);
-
-    const bool isDefault = getWidth() == defaultWidth && getHeight() == defaultHeight;
+    const bool isDefault = bounds.getWidth() == defaultWidth && bounds.getHeight() == defaultHeight;
     const bool collapse = isDefault || expandedByButton || fillsTheScreen();
-    auto target = collapse ? getBounds().withSize (collapsedWidth, collapsedHeight)
-                           : getBounds().withSize (defaultWidth, defaultHeight);
+    auto target = collapse ? bounds.withSize (collapsedWidth, collapsedHeight)
+                           : bounds.withSize (defaultWidth, defaultHeight);
 
     // Below the size the host keeps, the editor would show small in a corner of the host's
     // window, black around it, until the host put that size back.
     target.setSize (juce::jmax (target.getWidth(), hostWindowMinimum.getWidth()),
                     juce::jmax (target.getHeight(), hostWindowMinimum.getHeight()));
 
+    return { target, collapse };
+}
+
+void KWEditor::collapseStateChanged()
+{
+    // A collapse or expand still running ends first, so the size below is where it was heading.
+    animator().cancelAnimation (this, true);
+
+    const auto [target, collapse] = collapseButtonTarget (getBounds());
     animateComponentTo (*this, target, false);
     expandedByButton = ! collapse;
+    updateCollapseButton();
+}
+
+void KWEditor::setHostWindowMinimum (juce::Rectangle<int> minimum)
+{
+    hostWindowMinimum = minimum;
+    updateCollapseButton();
+}
+
+void KWEditor::updateCollapseButton()
+{
+    // Where the host keeps its window at least at the size the editor stands at (Ardour's,
+    // with an editor opened at the default size), a press could neither collapse nor expand
+    // it: the button shows that it cannot act, rather than doing nothing. A press first ends a
+    // collapse or an expand under way, so it counts from where that is heading. Elsewhere the
+    // button always acts.
+    bool canAct = true;
+
+    if (! hostWindowMinimum.isEmpty())
+    {
+        const auto from = animator().isAnimating (this) ? animator().getComponentDestination (this) : getBounds();
+        const auto to = collapseButtonTarget (from).first;
+        canAct = to.getWidth() != from.getWidth() || to.getHeight() != from.getHeight();
+    }
+
+    headerPanel.collapseButton->setEnabled (canAct);
 }

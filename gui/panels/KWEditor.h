@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class KWProcessor;
@@ -62,6 +63,12 @@ public:
     /** Applies the size stored in the state tree and the size limits. */
     void restoreWindowSize();
 
+    /** Stores at once the size a collapse or an expand under way is heading for, or the one it
+        ended at when that has not held long enough yet, as the editor does when it closes: for
+        a window whose state is saved before its editor goes (the standalone program's, as it
+        quits). */
+    void storeSizeHeadingFor();
+
     /** The default and the collapsed size. */
     static constexpr int defaultWidth = 1024, defaultHeight = 768;
     static constexpr int collapsedWidth = 820, collapsedHeight = 615;
@@ -73,11 +80,12 @@ public:
         stored: the time a host has to put back the size its window keeps. */
     static constexpr int ownSizeSettleMs = 250;
 
-    /** The size the host keeps its window at, at least, or empty when it lets the window
+    /** Sets the size the host keeps its window at, at least, or empty when it lets the window
         shrink. Ardour takes any size a view asks for, then puts back the size its window keeps,
         which is never below the size the view opened at: there the editor opens with its own
-        size here, and a collapse goes no smaller. */
-    juce::Rectangle<int> hostWindowMinimum;
+        size here, and a collapse goes no smaller. While the editor stands at a size that no
+        press of the collapse button could change, the button is disabled. */
+    void setHostWindowMinimum (juce::Rectangle<int> minimum);
 
     /** Fills r as a pill fading from 0xff1b1c1f at the top to a fifth of its opacity at the bottom. */
     static void drawFadedPill (juce::Graphics&, juce::Rectangle<int> r);
@@ -179,6 +187,16 @@ private:
     /** True when the editor is as large as its display's work area lets its window be, and
         that is less than the default size: an expand could not make it larger. */
     bool fillsTheScreen() const;
+
+    /** The bounds a press of the collapse button gives the editor when it stands at bounds, and
+        whether that press collapses it (or expands it). */
+    std::pair<juce::Rectangle<int>, bool> collapseButtonTarget (juce::Rectangle<int> bounds) const;
+
+    /** Enables the collapse button unless a press could not change the editor's size. */
+    void updateCollapseButton();
+
+    /** See setHostWindowMinimum. */
+    juce::Rectangle<int> hostWindowMinimum;
 
     /** Gives the host's window back the keyboard after clicks (a plug-in's editor only). */
     KWHostKeyboard hostKeyboard;

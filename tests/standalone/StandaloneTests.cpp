@@ -1161,7 +1161,7 @@ TEST (SettingsOverlay, PluginsShowTheControllerListAndTheProgramItsScrollingPage
     EXPECT_TRUE (overlay.standalonePage->inputMonoButton->getToggleState());
 }
 
-// Last: it leaves the message manager with its stop message sent.
+// Last, with the next: it leaves the message manager with its stop message sent.
 TEST (StandaloneApplication, QuitRequestDuringAModalDialogDismissesItAndAsksAgain)
 {
     SettingsFile file;
@@ -1184,6 +1184,73 @@ TEST (StandaloneApplication, QuitRequestDuringAModalDialogDismissesItAndAsksAgai
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     app.mainWindow = nullptr;
+}
+
+// The program saves its state as it quits, its editor still open. One closed while the editor
+// collapses or expands (the window manager's close button, or the system's quit request, within
+// the 150 ms), or before the size it ended at has held, opens next at the size it was heading
+// for. Each closes right after the press, before the message loop lets the animation take a
+// step (or ends it at once): after the first quit request the loop delivers nothing, so these
+// need none.
+TEST (StandaloneApplication, AProgramClosedDuringACollapseOpensNextAtTheSizeItWasGoingTo)
+{
+    enum Close { closeButton, quitRequest };
+
+    const struct { const char* what; juce::Point<int> from, to; Close close; bool animationEnded; } cases[] = {
+        { "expand, the close button",                       { 820, 615 },  { 1024, 768 }, closeButton, false },
+        { "collapse, the close button",                     { 1024, 768 }, { 820, 615 },  closeButton, false },
+        { "expand, the quit request",                       { 820, 615 },  { 1024, 768 }, quitRequest, false },
+        { "collapse, the quit request",                     { 1024, 768 }, { 820, 615 },  quitRequest, false },
+        { "expand ended, its size not held yet, the close button", { 820, 615 }, { 1024, 768 }, closeButton, true },
+    };
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SettingsFile file;
+
+        {
+            auto settings = file.open();
+            KWStandaloneFilterApp app;
+            app.mainWindow = std::make_unique<juce::KWStandaloneFilterWindow> ("Morvane", juce::Colours::black,
+                                                                                settings.get(), false);
+            app.mainWindow->setVisible (true);
+            auto& editor = editorIn (*app.mainWindow);
+            editor.setSize (c.from.x, c.from.y);
+
+            processorOf (*app.mainWindow->getPluginHolder()).manager.setCollapseState();
+            ASSERT_TRUE (animator.isAnimating (&editor));
+            ASSERT_EQ (editor.getWidth(), c.from.x) << "the animation took a step";
+
+            if (c.animationEnded)
+            {
+                animator.cancelAnimation (&editor, true);
+                ASSERT_EQ (editor.getWidth(), c.to.x);
+            }
+
+            if (c.close == closeButton)
+                app.mainWindow->getPeer()->handleUserClosingWindow();
+            else
+                app.systemRequestedQuit();
+
+            ASSERT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+            // As the application shuts down.
+            app.mainWindow = nullptr;
+            settings->saveIfNeeded();
+        }
+
+        // The next start restores the stored state into its processor, as here (without opening
+        // devices again), and opens the editor on it.
+        juce::MemoryBlock stored;
+        ASSERT_TRUE (stored.fromBase64Encoding (file.open()->getValue (juce::KWStandalonePluginHolder::stateKey)));
+        KWProcessor next;
+        next.setStateInformation (stored.getData(), (int) stored.getSize());
+        const std::unique_ptr<juce::AudioProcessorEditor> editor (next.createEditor());
+        EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (c.to.x, c.to.y)) << editor->getLocalBounds().toString();
+    }
 }
 
 int main (int argc, char** argv)
