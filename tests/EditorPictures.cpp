@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditorSlides.h"
 #include "KWEditor.h"
 #include "KWProcessor.h"
 #include "PresetsTestFolder.h"
@@ -12,21 +13,9 @@
 
 namespace
 {
-bool waitForSlides (KWEditor& editor)
-{
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-    return testing_support::runMessageLoopUntil ([&]
-    {
-        for (auto* c : editor.getChildren())
-            if (animator.isAnimating (c))
-                return false;
-        return ! animator.isAnimating (&editor);
-    });
-}
-
 void writePicture (KWEditor& editor, const juce::String& name)
 {
-    ASSERT_TRUE (waitForSlides (editor));
+    ASSERT_TRUE (testing_support::slidesFinished (editor));
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)

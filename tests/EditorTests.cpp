@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EditorSlides.h"
 #include "HostNotifications.h"
 #include "KWEditor.h"
 #include "KWProcessor.h"
@@ -17,6 +18,7 @@
 namespace
 {
 namespace ids = KWIdentifiers;
+using testing_support::slidesFinished;
 
 std::unique_ptr<KWEditor> openEditor (KWProcessor& processor)
 {
@@ -26,21 +28,6 @@ std::unique_ptr<KWEditor> openEditor (KWProcessor& processor)
 juce::ValueTree sizeTree (KWProcessor& processor)
 {
     return processor.valueTreeState.state.getChildWithName (ids::windowsSize);
-}
-
-bool slidesFinished (KWEditor& editor)
-{
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-    const auto ended = testing_support::runMessageLoopUntil ([&]
-    {
-        for (auto* c : editor.getChildren())
-            if (animator.isAnimating (c))
-                return false;
-        return ! animator.isAnimating (&editor);
-    });
-
-    // The animator tells of the end asynchronously; the mask goes when it has.
-    return ended && testing_support::runPendingMessages();
 }
 
 /** A click as the user makes it: delivered through the message loop. */

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EditorSlides.h"
 #include "HostNotifications.h"
 #include "KWEditor.h"
 #include "KWProcessor.h"
@@ -1034,20 +1035,6 @@ TEST (HostNotification, OpeningThePresetsOverlayIsAChangeOnlyWhenThePresetsFileC
           [=] (KWEditor& e) { return slotText (e, 0) == "+" && slotText (e, 3) == "4"; } },
     };
 
-    const auto slidesFinished = [] (KWEditor& editor)
-    {
-        auto& animator = juce::Desktop::getInstance().getAnimator();
-
-        return testing_support::runMessageLoopUntil ([&]
-        {
-            for (auto* child : editor.getChildren())
-                if (animator.isAnimating (child))
-                    return false;
-
-            return ! animator.isAnimating (&editor);
-        }) && testing_support::runPendingMessages();
-    };
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -1076,7 +1063,7 @@ TEST (HostNotification, OpeningThePresetsOverlayIsAChangeOnlyWhenThePresetsFileC
         // after each.
         const int expected = c.meanwhile ? 1 : 0;
         editor->headerPanel.saveButton->triggerClick();
-        ASSERT_TRUE (slidesFinished (*editor));
+        ASSERT_TRUE (testing_support::slidesFinished (*editor));
         ASSERT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::presetsPanel);
         processor.stateWatcher.checkForChanges();
         EXPECT_EQ (host.count.load(), expected) << "as the overlay opened";
@@ -1087,7 +1074,7 @@ TEST (HostNotification, OpeningThePresetsOverlayIsAChangeOnlyWhenThePresetsFileC
         }
 
         editor->presetsPanel.closeButton->triggerClick();
-        ASSERT_TRUE (slidesFinished (*editor));
+        ASSERT_TRUE (testing_support::slidesFinished (*editor));
         ASSERT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::noPanel);
         processor.stateWatcher.checkForChanges();
         EXPECT_EQ (host.count.load(), expected) << "as the overlay closed";
