@@ -6,14 +6,14 @@
 #
 # By default the timing-sensitive groups (host threads, host state calls and notifications, step
 # threading, the pattern lock, the message queue, listener lists, and the entries that drive
-# windows on a virtual display: the standalone shell with the editor on screen, and the VST3
-# host's on-screen cases), 30 times each, from the build
+# windows on a virtual display: the standalone shell with the editor on screen, the program
+# ended by signals, and the VST3 host's on-screen cases), 30 times each, from the build
 # in build/ (or $MORVANE_BUILD_DIR); `scripts/repeat-under-load.sh 1 .` runs the whole suite once.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"
 repeats="${1:-30}"
-groups="${2:-^(HostThreads|HostStateCalls|HostNotification|StepThreading|PatternLock|MessageQueue|Flavours/ListenerListTest|ListenerList|Standalone.ShellAndDeviceSettings|Host.OnScreen)}"
+groups="${2:-^(HostThreads|HostStateCalls|HostNotification|StepThreading|PatternLock|MessageQueue|Flavours/ListenerListTest|ListenerList|Standalone.ShellAndDeviceSettings|Standalone.QuitBySignal|Host.OnScreen)}"
 
 taskset -c 0,1 bash -c 'while :; do :; done' &
 busy=$!

@@ -32,6 +32,9 @@ juce::KWStandaloneFilterWindow* KWStandaloneFilterApp::createWindow()
 
 void KWStandaloneFilterApp::initialise (const juce::String&)
 {
+    // The toolkit's own Ctrl+C handling quits without the state; a signal that comes while the
+    // window is being built waits for the message loop.
+    quitSignals = std::make_unique<KWQuitSignals> ([this] { systemRequestedQuit(); });
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
 }
@@ -40,6 +43,9 @@ void KWStandaloneFilterApp::shutdown()
 {
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
+
+    // Until the settings are written, a further signal only asks a loop that has stopped.
+    quitSignals = nullptr;
 }
 
 void KWStandaloneFilterApp::systemRequestedQuit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KWQuitSignals.h"
 #include "KWStandaloneFilterWindow.h"
 
 /** The standalone program's application object: keeps the settings file and the main window. */
@@ -17,7 +18,8 @@ public:
     void shutdown() override;
 
     /** Stores the processor state, then quits; while a modal dialog is open it dismisses every
-        one and asks again 100 ms later, so the dialog's own loop has ended first. */
+        one and asks again 100 ms later, so the dialog's own loop has ended first. SIGTERM,
+        SIGHUP and SIGINT come here too. */
     void systemRequestedQuit() override;
 
     /** Builds the main window on the user settings. */
@@ -28,4 +30,7 @@ public:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::KWStandaloneFilterWindow> mainWindow;
+
+private:
+    std::unique_ptr<KWQuitSignals> quitSignals;
 };

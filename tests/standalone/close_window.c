@@ -7,9 +7,7 @@
    With an empty title text it only runs the program with the window-manager atoms in place
    (for programs that open and close their windows themselves) and returns its exit status.
 
-   Like a window manager it interns the window-manager atoms before the program starts: on a
-   bare X server they do not exist yet, and toolkits that only look them up would otherwise
-   announce no close protocol at all.
+   Like a window manager it interns the window-manager atoms before the program starts.
 
    With MORVANE_SCREENSHOT=<file> set, the window is photographed (ImageMagick's import) before
    it is closed.
@@ -19,6 +17,8 @@
    killed by signal n; 2 on bad usage. */
 
 #define _GNU_SOURCE
+#include "XTopLevelWindows.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/Xatom.h>
@@ -38,69 +38,6 @@ static int ignoreErrors (Display* display, XErrorEvent* event)
     (void) display;
     (void) event;
     return 0;
-}
-
-static char* textProperty (Display* display, Window window, const char* name)
-{
-    Atom type;
-    int format;
-    unsigned long count, remaining;
-    unsigned char* data = NULL;
-    char* text = NULL;
-
-    if (XGetWindowProperty (display, window, XInternAtom (display, name, False), 0, 1024, False,
-                            AnyPropertyType, &type, &format, &count, &remaining, &data) == Success
-        && data != NULL && format == 8 && count > 0)
-    {
-        text = strndup ((const char*) data, count);
-    }
-
-    if (data != NULL)
-        XFree (data);
-
-    return text;
-}
-
-/* Toolkits put the title in _NET_WM_NAME, in WM_NAME or in both, as STRING or UTF8_STRING. */
-static char* windowTitle (Display* display, Window window)
-{
-    char* title = textProperty (display, window, "_NET_WM_NAME");
-    return title != NULL ? title : textProperty (display, window, "WM_NAME");
-}
-
-static int isViewable (Display* display, Window window)
-{
-    XWindowAttributes attributes;
-    return XGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable;
-}
-
-/* Searches the root's children and, in case a window manager reparents them, their children. */
-static Window findWindow (Display* display, Window parent, const char* text, int depth)
-{
-    Window root, parentOfParent, *children = NULL;
-    unsigned int count = 0;
-    Window found = 0;
-
-    if (! XQueryTree (display, parent, &root, &parentOfParent, &children, &count))
-        return 0;
-
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-        char* title = windowTitle (display, children[i]);
-
-        if (title != NULL && strstr (title, text) != NULL && isViewable (display, children[i]))
-            found = children[i];
-
-        free (title);
-
-        if (found == 0 && depth < 2)
-            found = findWindow (display, children[i], text, depth + 1);
-    }
-
-    if (children != NULL)
-        XFree (children);
-
-    return found;
 }
 
 static int supportsDelete (Display* display, Window window, Atom deleteWindow)
@@ -195,13 +132,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    Atom protocols = XInternAtom (display, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
-    XInternAtom (display, "WM_TAKE_FOCUS", False);
-    XInternAtom (display, "_NET_WM_PING", False);
-    XInternAtom (display, "WM_CHANGE_STATE", False);
-    XInternAtom (display, "WM_STATE", False);
-    XSync (display, False);
+    internWindowManagerAtoms (display);
 
     fflush (stdout);
     pid_t child = fork();
@@ -250,7 +181,7 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        window = findWindow (display, DefaultRootWindow (display), text, 0);
+        window = findWindowTitled (display, text);
 
         if (window == 0)
             usleep (100 * 1000);
@@ -275,6 +206,9 @@ int main (int argc, char** argv)
 
     if (screenshot != NULL && *screenshot != 0)
         takeScreenshot (window, screenshot);
+
+    Atom protocols = XInternAtom (display, "WM_PROTOCOLS", False);
+    Atom deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
 
     if (! supportsDelete (display, window, deleteWindow))
     {
