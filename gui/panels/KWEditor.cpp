@@ -712,8 +712,12 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
     if (keep != KWExtraPanel::tempoPanel)
         animateComponentTo (tempoPanel, tempoPanelBounds.withY (-tempoPanelBounds.getHeight()), true);
 
+    // Before it slides: the picture that slides shows no refusal either.
     if (keep != KWExtraPanel::presetsPanel)
+    {
+        presetsPanel.prepareToHide();
         animateComponentTo (presetsPanel, presetsPanelBounds.withX (W), true);
+    }
 
     if (keep != KWExtraPanel::settingsPanel)
         animateComponentTo (settingsPanel, settingsPanelBounds.withX (W), true);
