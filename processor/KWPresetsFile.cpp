@@ -292,13 +292,15 @@ namespace
         return true;
     }
 
-    /** Whether a and b would be written as the same XML: the same element names, the same
-        properties with the same text (in any order), the same children in the same order. A
-        value read from a file is text where the copy may hold the number it was saved from. */
-    bool readTheSame (const juce::ValueTree& a, const juce::ValueTree& b)
+    bool readTheSame (const juce::ValueTree& a, const juce::ValueTree& b);
+
+    /** Whether a and b hold the same, whatever a and b themselves are called: the same
+        properties with the same text (in any order), and children that readTheSame (in the same
+        order). A value read from a file is text where the copy may hold the number it was
+        saved from. */
+    bool holdTheSame (const juce::ValueTree& a, const juce::ValueTree& b)
     {
-        if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties()
-            || a.getNumChildren() != b.getNumChildren())
+        if (a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
             return false;
 
         for (int i = 0; i < a.getNumProperties(); ++i)
@@ -315,6 +317,13 @@ namespace
                 return false;
 
         return true;
+    }
+
+    /** Whether a and b would be written as the same XML: holdTheSame, with the same element
+        names too. */
+    bool readTheSame (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        return a.getType() == b.getType() && holdTheSame (a, b);
     }
 
     /** Applies to the file's current content what changed from before (the content this
@@ -455,7 +464,9 @@ KWPresetsFile::Status KWPresetsFile::load (juce::ValueTree& presets)
         // A file that holds what the copy holds leaves it untouched: taking it anyway removes
         // every preset and adds it back, which whatever listens to the state tree takes for a
         // change (the host's "modified" flag among them), each time the presets overlay opens.
-        if (! readTheSame (presets, content))
+        // The root's own name does not count, as it is not taken: a hand-made or older file may
+        // give it another.
+        if (! holdTheSame (presets, content))
             presets.copyPropertiesAndChildrenFrom (content, nullptr);
 
         // In the copy's own types: the next save tells what changed by value and type, and a

@@ -65,8 +65,9 @@ public:
 
     /** Replaces the properties and children of presets with the file's, without undo. A
         missing or unreadable file leaves presets as they are, and so does a file that holds
-        what they hold (the same text, numbers read as the text they are written as): the
-        state tree then hears of no change. */
+        what they hold (the same text, numbers read as the text they are written as; the root
+        element's name, which is not taken, does not count): the state tree then hears of no
+        change. */
     Status load (juce::ValueTree& presets);
 
     /** Writes the changes made to presets since the last load or save into the file, then

@@ -147,6 +147,9 @@ void KWStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,
     const auto totalInChannels = getNumInputChannels();
     const auto totalOutChannels = getNumOutputChannels();
 
+    if (savedState != nullptr)
+        nameDefaultDevicesIfNoneStored (*savedState, enableAudioInput && totalInChannels > 0, totalOutChannels > 0);
+
     // The error text is not shown here: the settings page shows device errors.
     deviceManager.initialise (enableAudioInput ? totalInChannels : 0,
                               totalOutChannels,
@@ -154,6 +157,36 @@ void KWStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,
                               true,
                               preferredDefaultDeviceName,
                               preferredSetupOptions);
+}
+
+void KWStandalonePluginHolder::nameDefaultDevicesIfNoneStored (XmlElement& setup, bool withInput, bool withOutput)
+{
+    // A type stored without devices (JACK chosen while its server was not running, say) would
+    // open no device at all, even once the type has devices again: the device manager takes
+    // the empty names as a choice of none.
+    for (const auto* key : { "audioDeviceName", "audioInputDeviceName", "audioOutputDeviceName" })
+        if (setup.getStringAttribute (key).isNotEmpty())
+            return;
+
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != setup.getStringAttribute ("deviceType"))
+            continue;
+
+        // A type without devices now names none, and stays as it was stored.
+        const auto defaultDevice = [type] (bool isInput)
+        {
+            return type->getDeviceNames (isInput)[jmax (0, type->getDefaultDeviceIndex (isInput))];
+        };
+
+        if (withInput)
+            setup.setAttribute ("audioInputDeviceName", defaultDevice (true));
+
+        if (withOutput)
+            setup.setAttribute ("audioOutputDeviceName", defaultDevice (false));
+
+        return;
+    }
 }
 
 bool KWStandalonePluginHolder::readBool (const PropertySet& set, StringRef key, bool defaultValue)

@@ -51,7 +51,9 @@ public:
     /** Writes "audioSetup" and "shouldMuteInput". */
     void saveAudioDeviceState();
 
-    /** Reads "audioSetup" and "shouldMuteInput" and opens the devices. */
+    /** Reads "audioSetup" and "shouldMuteInput" and opens the devices. A stored setup that
+        names a device type but no device opens that type's default devices, with the rest of
+        the stored setup. */
     void reloadAudioDeviceState (bool enableAudioInput,
                                  const String& preferredDefaultDeviceName,
                                  const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
@@ -108,6 +110,10 @@ public:
 
 private:
     void init (bool enableAudioInput, const String& preferredDefaultDeviceName);
+
+    /** Names the default devices of the setup's type in a setup that names none. */
+    void nameDefaultDevicesIfNoneStored (XmlElement& setup, bool withInput, bool withOutput);
+
     void restorePluginState();
     void timerCallback() override;
     void valueChanged (Value&) override;

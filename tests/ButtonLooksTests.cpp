@@ -61,7 +61,9 @@ TEST (TextButtonLooks, HeaderTextColourFollowsStateStyleAndText)
 
         for (auto other : { dark, green, grey })
             if (other != c.expected)
+            {
                 EXPECT_EQ (countColour (image, image.getBounds(), other), 0) << other.toDisplayString (true);
+            }
 
         // No background at all: the stage shows around the text.
         EXPECT_TRUE (near (image.getPixelAt (2, 2), stage, 0));

@@ -138,7 +138,9 @@ TEST (ComboLooks, ListItemBoxStyles)
         EXPECT_TRUE (near (image.getPixelAt (0, 0), black, 0)) << "pill corners";
 
         if (c.outlineOnly)
+        {
             EXPECT_TRUE (near (image.getPixelAt (30, 1), grey, 20)) << "the grey ring";
+        }
 
         EXPECT_EQ (b.label().getBounds(), b.box.getLocalBounds());
         EXPECT_EQ (b.label().getJustificationType(), juce::Justification::centred);

@@ -11,6 +11,7 @@
 #include "TestMessageLoop.h"
 #include "TextFitSupport.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -564,6 +565,44 @@ TEST (Editor, SwitchesOverlays)
     e.setSize (1400, 1050);
     ASSERT_TRUE (slidesFinished (e));
     EXPECT_EQ (e.settingsPanel.getX(), e.getWidth());
+}
+
+// The refusal of a preset name stands where the SAVE button belongs: however the overlay
+// closes, it goes with it, and the overlay opens again with its SAVE button.
+TEST (Editor, ARefusedPresetNameGoesWithThePresetsOverlay)
+{
+    KWProcessor processor;
+    auto editor = openEditor (processor);
+    auto& manager = processor.manager;
+    auto& presets = editor->presetsPanel;
+
+    const struct { const char* what; std::function<void()> close; } closings[] = {
+        { "its close button", [&] { click (*presets.closeButton); } },
+        { "a click beside it", [&] { editor->maskButton.onClick(); } },
+        { "another overlay chosen", [&] { manager.setCurrenExtraPanel (KWExtraPanel::settingsPanel); } },
+        { "a resize", [&] { editor->setSize (800, 600); } },
+    };
+
+    for (const auto& c : closings)
+    {
+        SCOPED_TRACE (c.what);
+        manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+        ASSERT_TRUE (slidesFinished (*editor));
+        presets.nameEditor->setText ("R&B", true);
+        click (*presets.saveButton);
+        ASSERT_TRUE (presets.alertWindow->isVisible());
+
+        c.close();
+        ASSERT_TRUE (slidesFinished (*editor));
+        ASSERT_NE (manager.currentExtraPanel.load(), KWExtraPanel::presetsPanel);
+        EXPECT_FALSE (presets.alertWindow->isVisible()) << "as the overlay closed";
+
+        manager.setCurrenExtraPanel (KWExtraPanel::presetsPanel);
+        ASSERT_TRUE (slidesFinished (*editor));
+        EXPECT_FALSE (presets.alertWindow->isVisible()) << "as the overlay opened again";
+        manager.setCurrenExtraPanel (KWExtraPanel::noPanel);
+        ASSERT_TRUE (slidesFinished (*editor));
+    }
 }
 
 TEST (Editor, OverlayButtonsLightWhateverOpensTheirOverlay)

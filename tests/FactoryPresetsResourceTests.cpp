@@ -102,7 +102,9 @@ TEST (FactoryPresetsResource, SettingsOfEveryPresetMatchTheTable)
         EXPECT_EQ (preset->hasAttribute ("flowModeTag"), late);
 
         if (late)
+        {
             EXPECT_EQ (preset->getStringAttribute ("disintegrationStateTag"), "0");
+        }
 
         // Keys a loader must treat as missing.
         for (auto* absent : { "keyLockAtt", "linkSequenceActiveAtt", "DisintegrationStepperTag", "InfinityStepperTag" })

@@ -1003,6 +1003,7 @@ TEST (HostNotification, OpeningThePresetsOverlayIsAChangeOnlyWhenThePresetsFileC
         std::function<void (KWProcessor&, const juce::MemoryBlock& project)> prepare; // before the host saves
         std::function<void()> meanwhile;                                              // none: the file is as it was
         std::function<bool (KWEditor&)> shows = {};
+        bool holdsWhatItHeld = false;                                                 // meanwhile rewrote it alike
     };
 
     const Case cases[] = {
@@ -1033,6 +1034,14 @@ TEST (HostNotification, OpeningThePresetsOverlayIsAChangeOnlyWhenThePresetsFileC
           [] (KWEditor& e) { return KWPresetsFile::getPresetName (e.presetsPanel.manager.state.getPresetsTree().getChild (1)) == "Bravo"; } },
         { "another instance moved a preset to another quick slot", {}, inAnotherInstance ([] (KWState& s) { s.assignQuickPresetAndSave (0, 5); }),
           [=] (KWEditor& e) { return slotText (e, 0) == "+" && slotText (e, 3) == "4"; } },
+        { "the file written again under another root element name, as a hand-made or older one has", {}, []
+          {
+              const auto file = KWPresetsFile::getDefaultFolder().getChildFile (KWPresetsFile::fileName);
+              auto xml = juce::parseXML (file);
+              ASSERT_NE (xml, nullptr);
+              xml->setTagName ("Presets");
+              ASSERT_TRUE (xml->writeTo (file));
+          }, {}, true },
     };
 
     for (const auto& c : cases)
@@ -1061,7 +1070,7 @@ TEST (HostNotification, OpeningThePresetsOverlayIsAChangeOnlyWhenThePresetsFileC
 
         // The user clicks the presets icon, looks, and closes the overlay; the watcher looks
         // after each.
-        const int expected = c.meanwhile ? 1 : 0;
+        const int expected = c.meanwhile && ! c.holdsWhatItHeld ? 1 : 0;
         editor->headerPanel.saveButton->triggerClick();
         ASSERT_TRUE (testing_support::slidesFinished (*editor));
         ASSERT_EQ (processor.manager.currentExtraPanel.load(), KWExtraPanel::presetsPanel);

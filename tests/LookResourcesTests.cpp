@@ -116,7 +116,9 @@ TEST (KWResources, EveryEmbeddedImageIsInTheHolder)
         const juce::String name (BinaryData::namedResourceList[i]);
 
         if (name.endsWith ("_svg"))
+        {
             EXPECT_TRUE (held.contains (name)) << name;
+        }
     }
 }
 

@@ -183,7 +183,9 @@ TEST_F (PanelTests, EveryControlReachesTheModelThroughItsSetter)
         EXPECT_TRUE (testing_support::runMessageLoopUntil (c.modelFollowed));
 
         if (c.parameter != nullptr)
+        {
             EXPECT_FLOAT_EQ (parameterValue (processor, c.parameter), c.parameterValue);
+        }
     }
 }
 

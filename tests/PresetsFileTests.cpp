@@ -540,17 +540,17 @@ TEST (PresetsFile, NamesInAnyScriptAreStoredUnderElementNamesEveryLocaleReads)
         "<PresetsParent><Caf\xc3\xa9 v=\"1\"/><\xe5\xa4\x9c\xe3\x81\xae\xe9\x9f\xb3 v=\"2\"></\xe5\xa4\x9c\xe3\x81\xae\xe9\x9f\xb3>"
         "<Pad_x00E9_/></PresetsParent>")));
 
-    for (const auto* locale : { "C", "C.UTF-8" })
+    for (const auto* localeName : { "C", "C.UTF-8" })
     {
-        if (std::setlocale (LC_ALL, locale) == nullptr)
+        if (std::setlocale (LC_ALL, localeName) == nullptr)
             continue; // a system without that locale
 
         const auto old = store.read (&status);
         std::setlocale (LC_ALL, previousLocale.c_str());
 
-        ASSERT_EQ (status, KWPresetsFile::Status::readable) << locale;
-        EXPECT_EQ (names (old), juce::StringArray ("Caf_x00E9_", "_x591C__x306E__x97F3_", "Pad_x00E9_")) << locale;
-        EXPECT_EQ ((int) old.getChild (1)["v"], 2) << locale;
+        ASSERT_EQ (status, KWPresetsFile::Status::readable) << localeName;
+        EXPECT_EQ (names (old), juce::StringArray ("Caf_x00E9_", "_x591C__x306E__x97F3_", "Pad_x00E9_")) << localeName;
+        EXPECT_EQ ((int) old.getChild (1)["v"], 2) << localeName;
     }
 }
 

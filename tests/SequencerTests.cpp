@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SequencerSetters,
                      { "infinity 1", "grow 3", "stepper 8" }, 1, { "stepper 8" } },
         SetterCase { "Link", [] (KWSequencer& s) { s.setLinkSequenceActive (true); }, { "link 1" }, 0, {} },
         SetterCase { "LinkUnchanged", [] (KWSequencer& s) { s.setLinkSequenceActive (false); }, {}, 0, {} }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& p) { return std::string (p.param.name); });
 
 //==============================================================================
 TEST_F (SequencerFixture, StartsWithTheDocumentedDefaults)

@@ -223,7 +223,9 @@ TEST_P (SliderStepPaint, DrawsLevelSplitLockRangeAndPlayingMark)
         EXPECT_EQ (countBarRuns (image, y, barOnBackground), std::max (1, c.density - 1)) << "sub-bars";
 
         if (c.density == 2)
+        {
             EXPECT_FALSE (near (image.getPixelAt (stepWidth * 3 / 4, y), barOnBackground, 40)) << "right half empty";
+        }
     }
 
     if (c.level >= 1.0f)
@@ -260,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, SliderStepPaint,
         PaintCase { "OutOfRange", 0.5f, 3, false, false, false },
         PaintCase { "LockedOutOfRange", 0.5f, 1, true, false, false },
         PaintCase { "Playing", 0.5f, 2, true, false, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& p) { return std::string (p.param.name); });
 
 TEST (SliderStepPaint, OnAndPressedDoNotChangeTheDrawing)
 {
@@ -409,7 +411,9 @@ TEST (DensitySliderStep, ShowsTheDensitySymbols)
                 if (px.getGreen() > 128 && px.getAlpha() > 0)
                     ++litPixels[i];
                 if (i == 4 && px.getAlpha() > 0)
+                {
                     EXPECT_LE (px.getAlpha(), 0x66 + 2);
+                }
             }
 
         if (i == 0)

@@ -712,8 +712,12 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
     if (keep != KWExtraPanel::tempoPanel)
         animateComponentTo (tempoPanel, tempoPanelBounds.withY (-tempoPanelBounds.getHeight()), true);
 
+    // Before it slides: the picture that slides shows no refusal either.
     if (keep != KWExtraPanel::presetsPanel)
+    {
+        presetsPanel.prepareToHide();
         animateComponentTo (presetsPanel, presetsPanelBounds.withX (W), true);
+    }
 
     if (keep != KWExtraPanel::settingsPanel)
         animateComponentTo (settingsPanel, settingsPanelBounds.withX (W), true);
@@ -728,7 +732,7 @@ void KWEditor::hideOtherOverlays (KWExtraPanel keep)
         midiMappingPanel.setVisible (false);
 }
 
-bool KWEditor::fillsTheScreen() const
+bool KWEditor::fillsTheScreen (juce::Rectangle<int> bounds) const
 {
     const auto* display = isShowing() ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds())
                                       : nullptr;
@@ -744,13 +748,13 @@ bool KWEditor::fillsTheScreen() const
     const int widest = juce::jmin (roomWidth, roomHeight * defaultWidth / defaultHeight);
 
     // Rounded as the window's constrainer rounds the shape.
-    return widest < defaultWidth && std::abs (getWidth() - widest) <= 2;
+    return widest < defaultWidth && std::abs (bounds.getWidth() - widest) <= 2;
 }
 
 std::pair<juce::Rectangle<int>, bool> KWEditor::collapseButtonTarget (juce::Rectangle<int> bounds) const
 {
     const bool isDefault = bounds.getWidth() == defaultWidth && bounds.getHeight() == defaultHeight;
-    const bool collapse = isDefault || expandedByButton || fillsTheScreen();
+    const bool collapse = isDefault || expandedByButton || fillsTheScreen (bounds);
     auto target = collapse ? bounds.withSize (collapsedWidth, collapsedHeight)
                            : bounds.withSize (defaultWidth, defaultHeight);
 
@@ -784,8 +788,8 @@ void KWEditor::updateCollapseButton()
     // Where the host keeps its window at least at the size the editor stands at (Ardour's,
     // with an editor opened at the default size), a press could neither collapse nor expand
     // it: the button shows that it cannot act, rather than doing nothing. A press first ends a
-    // collapse or an expand under way, so it counts from where that is heading. Elsewhere the
-    // button always acts.
+    // collapse or an expand under way, so it counts from where that is heading, in every
+    // respect: whether that size fills the screen too. Elsewhere the button always acts.
     bool canAct = true;
 
     if (! hostWindowMinimum.isEmpty())

@@ -184,9 +184,9 @@ private:
         a small screen) may have stopped it short, and the next press still collapses. */
     bool expandedByButton = false;
 
-    /** True when the editor is as large as its display's work area lets its window be, and
-        that is less than the default size: an expand could not make it larger. */
-    bool fillsTheScreen() const;
+    /** True when an editor of the given size is as large as its display's work area lets its
+        window be, and that is less than the default size: an expand could not make it larger. */
+    bool fillsTheScreen (juce::Rectangle<int> bounds) const;
 
     /** The bounds a press of the collapse button gives the editor when it stands at bounds, and
         whether that press collapses it (or expands it). */

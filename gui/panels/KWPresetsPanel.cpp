@@ -94,6 +94,11 @@ void KWPresetsPanel::prepareToShow()
     // place.
 }
 
+void KWPresetsPanel::prepareToHide()
+{
+    alertWindow->setVisible (false);
+}
+
 void KWPresetsPanel::saveClicked()
 {
     const auto name = nameEditor->getText();

@@ -28,6 +28,10 @@ public:
         field and gives it the keyboard focus. */
     void prepareToShow();
 
+    /** Called by the editor as the overlay closes (and whenever another overlay, or none, is
+        chosen): a refusal shown goes with it, so the overlay opens next with its SAVE button. */
+    void prepareToHide();
+
     /** Saves under the name in the name field: shows the alert for a name that cannot be a
         preset name, else saves and closes the overlay. An empty name does nothing. */
     void saveClicked();
@@ -53,7 +57,8 @@ public:
     juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
 
-    /** The refusal shown over the SAVE button; a click, or the next edit of the name, hides it. */
+    /** The refusal shown over the SAVE button; a click, the next edit of the name or the
+        overlay closing hides it. */
     class KWAlertWindow : public juce::Button
     {
     public:

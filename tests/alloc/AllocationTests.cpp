@@ -122,7 +122,9 @@ TEST (AudioCallback, MakesNoHeapAllocationWhilePlayingStoppingAndChangingTempo)
     EXPECT_TRUE (testing_support::runUntilDelivered (rig.processor->manager.messageQueue));
 
     if (ScopedAllocationCounter::isAvailable())
+    {
         EXPECT_GE (warmUpAllocations, 1);
+    }
     EXPECT_EQ (allocationsSeen.load(), 0u);
 }
 

@@ -3,6 +3,7 @@
 // through xvfb-run by ctest).
 
 #include "DisplayInput.h"
+#include "EditorSlides.h"
 #include "KWEditor.h"
 #include "KWMidiCCMappingList.h"
 #include "KWPresetItem.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -603,5 +605,100 @@ TEST_F (EditorOnScreen, AClickThatClosesAMenuEditsNothingBeneathIt)
                 return juce::Time::currentTimeMillis() >= first + 200 * (clicks - 1) + juce::MouseEvent::getDoubleClickTimeout();
             }));
         }
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** A host's window around an editor, on the display: it grows and shrinks with the editor and
+    holds a strip of its own below it, so that its work area leaves the editor no more room than
+    an editor 900 x 675 takes. At that size the editor fills the screen: an expand could not
+    make it larger. */
+struct WindowLeavingRoomFor900 : juce::Component, juce::ComponentListener
+{
+    explicit WindowLeavingRoomFor900 (juce::Component& e) : editor (e)
+    {
+        strip = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getHeight() - 675;
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+        fit();
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~WindowLeavingRoomFor900() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool) override { fit(); }
+
+    void fit() { setBounds (0, 0, editor.getWidth(), editor.getHeight() + strip); }
+
+    juce::Component& editor;
+    int strip = 0;
+};
+} // namespace
+
+// Ardour keeps a plug-in's window at least at the size it opened at, and the collapse button is
+// disabled while a press could not change the editor's size. A press during a collapse first
+// ends it, then goes from where it was heading: the button judges that size in every respect,
+// whether it fills the screen too, from the collapse's start through every step.
+TEST (EditorFillingTheScreen, TheCollapseButtonJudgesACollapseUnderWayFromWhereItIsHeading)
+{
+    const struct { const char* what; juce::Rectangle<int> kept, from, heading; bool enabledOnTheWay; } cases[] = {
+        // A press on the way ends at 820 x 615, which does not fill the screen: it expands.
+        { "collapsing from the size that fills the screen", { 820, 615 }, { 900, 675 }, { 820, 615 }, true },
+        // The collapse stops at the size the host keeps, which fills the screen: a press there
+        // would collapse, and the host's size holds the editor where it stands.
+        { "collapsing to the size the host keeps, which fills the screen", { 900, 675 }, { 1024, 768 }, { 900, 675 }, false },
+    };
+
+    /** Every change of a component's enablement. */
+    struct Enablement : juce::ComponentListener
+    {
+        void componentEnablementChanged (juce::Component& c) override { changes.push_back (c.isEnabled()); }
+        std::vector<bool> changes;
+    };
+
+    juce::Desktop::setMousePosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getBottomRight()
+                                     - juce::Point<int> (1, 1));
+    PresetsTestFolder presetsFolder;
+    const KWPresetsFile::ScopedDefaultFolder presetsInTestFolder { presetsFolder.folder };
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KWProcessor processor;
+        std::unique_ptr<KWEditor> editor (dynamic_cast<KWEditor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->setHostWindowMinimum (c.kept);
+        editor->setSize (c.from.getWidth(), c.from.getHeight());
+        const WindowLeavingRoomFor900 window (*editor);
+        ASSERT_FALSE (window.getScreenBounds().contains (juce::Desktop::getMousePosition()))
+            << "the display's pointer stands on the window";
+        auto& button = *editor->headerPanel.collapseButton;
+        ASSERT_TRUE (button.isEnabled());
+
+        // The collapse starts, where it stands: none of its steps has run yet.
+        processor.manager.setCollapseState();
+        ASSERT_TRUE (animator.isAnimating (editor.get()));
+        ASSERT_EQ (animator.getComponentDestination (editor.get()), c.heading);
+        EXPECT_EQ (button.isEnabled(), c.enabledOnTheWay) << "as the collapse starts";
+
+        Enablement enablement;
+        button.addComponentListener (&enablement);
+        ASSERT_TRUE (testing_support::slidesFinished (*editor));
+        button.removeComponentListener (&enablement);
+        EXPECT_TRUE (enablement.changes.empty()) << "the button changed on the way, at first to "
+                                                 << (enablement.changes.front() ? "enabled" : "disabled");
+
+        // A press does what the button showed.
+        processor.manager.setCollapseState();
+        ASSERT_TRUE (testing_support::slidesFinished (*editor));
+        EXPECT_EQ (editor->getLocalBounds() != c.heading, c.enabledOnTheWay) << editor->getLocalBounds().toString();
     }
 }

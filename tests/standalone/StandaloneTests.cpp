@@ -276,6 +276,66 @@ TEST (StandaloneHolder, DamagedOrForeignSettingsFallBackToTheDefaults)
     }
 }
 
+// The settings keep a device type without devices when it had none as the program quit: JACK
+// chosen while its server was not running. The next start opens that type's default devices,
+// with everything else the setup stores; one that names its devices opens those.
+TEST (StandaloneHolder, AStoredDeviceTypeWithoutDevicesOpensItsDefaultDevices)
+{
+    const struct { const char* what; const char* setup; const char* device; double rate; int bufferSize, inputs; } cases[] = {
+        { "the type alone, as the program stores it",
+          R"(<DEVICESETUP deviceType="Fake card" audioOutputDeviceName="" audioInputDeviceName=""/>)",
+          "Card A", 0.0, 0, 2 },
+        { "the type with a rate, a buffer size and one input channel",
+          R"(<DEVICESETUP deviceType="Fake card" audioOutputDeviceName="" audioInputDeviceName="")"
+          R"( audioDeviceRate="48000" audioDeviceBufferSize="256" audioDeviceInChans="1"/>)",
+          "Card A", 48000.0, 256, 1 },
+        { "devices named", R"(<DEVICESETUP deviceType="Fake card" audioOutputDeviceName="Card B" audioInputDeviceName="Card B"/>)",
+          "Card B", 0.0, 0, 2 },
+        { "an output named and no input", R"(<DEVICESETUP deviceType="Fake card" audioOutputDeviceName="Card B" audioInputDeviceName=""/>)",
+          "Card B", 0.0, 0, 0 },
+        { "a type that still has no devices", R"(<DEVICESETUP deviceType="Fake nothing" audioOutputDeviceName="" audioInputDeviceName=""/>)",
+          nullptr, 0.0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SettingsFile file;
+        auto settings = file.open();
+        auto holder = makeHolder (settings.get());
+        auto& devices = holder->deviceManager;
+        devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake card", juce::StringArray { "Card A", "Card B" }));
+        devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake nothing", juce::StringArray {}));
+
+        // The devices opened as a start opens them, from the stored setup.
+        settings->setValue ("audioSetup", c.setup);
+        holder->reloadAudioDeviceState (true, {}, nullptr);
+        auto* device = devices.getCurrentAudioDevice();
+
+        if (c.device == nullptr)
+        {
+            EXPECT_EQ (device, nullptr);
+            continue;
+        }
+
+        EXPECT_NE (device, nullptr) << "no device opened";
+
+        if (device == nullptr)
+            continue;
+
+        EXPECT_EQ (device->getTypeName(), "Fake card");
+        EXPECT_EQ (device->getName(), c.device);
+        EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+        EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), c.inputs);
+
+        if (c.rate > 0.0)
+        {
+            EXPECT_EQ (device->getCurrentSampleRate(), c.rate);
+            EXPECT_EQ (device->getCurrentBufferSizeSamples(), c.bufferSize);
+        }
+    }
+}
+
 //==============================================================================
 TEST (StandaloneWindow, UnmuteButtonHidesTheBarAndShrinksTheWindow)
 {
