@@ -16,10 +16,13 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -64,6 +67,78 @@ private:
 
     static inline Display* own = nullptr;
     XErrorHandler previous = nullptr;
+};
+
+/** Another thread of the host's that puts its own error handler in place and takes it away
+    again, over and over, around a request on a connection of its own, as GTK's error traps do:
+    the errors its handler gets that are not of its own connection are recorded. */
+class HandlerSwappingThread
+{
+public:
+    HandlerSwappingThread()
+    {
+        errors().clear();
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~HandlerSwappingThread()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+    /** The errors recorded, with their codes and the codes of their requests. */
+    static std::vector<std::string> recorded()
+    {
+        const std::lock_guard<std::mutex> lock (mutex());
+        return errors();
+    }
+
+private:
+    void run()
+    {
+        own = XOpenDisplay (nullptr);
+
+        if (own == nullptr)
+            return;
+
+        while (! stopping)
+        {
+            const auto replaced = XSetErrorHandler (record);
+            XSync (own, False);
+            XSetErrorHandler (replaced);
+        }
+
+        XCloseDisplay (own);
+    }
+
+    // Called on whichever thread reads the connection the error came on.
+    static int record (Display* display, XErrorEvent* error)
+    {
+        if (display != own)
+        {
+            const std::lock_guard<std::mutex> lock (mutex());
+            errors().push_back ("error " + std::to_string ((int) error->error_code) + " for request " + std::to_string ((int) error->request_code));
+        }
+
+        return 0;
+    }
+
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+
+    static std::vector<std::string>& errors()
+    {
+        static std::vector<std::string> e;
+        return e;
+    }
+
+    static inline std::atomic<Display*> own { nullptr };
+    std::atomic<bool> stopping { false };
+    std::thread thread;
 };
 
 /** The host's window, on a connection of its own to the X server: a top-level window with a
@@ -601,9 +676,12 @@ INSTANTIATE_TEST_SUITE_P (Gestures, HostKeyboardAfter, ::testing::Values (
 
 // The host's windows may be gone by the time the editor asks about them or focuses them; the
 // errors of such requests never reach the host's own handler (GTK's would end the program),
-// which the fixture checks.
+// which the fixture checks, nor the handler that another thread of the host puts in place and
+// takes away again meanwhile.
 TEST_F (HostKeyboard, AHostWindowThatWentMeetsNoErrorOnScreen)
 {
+    std::optional<HandlerSwappingThread> otherThread (std::in_place);
+
     // The editor notes the host's focus window as the pointer comes in, and gives it the focus
     // back after the click.
     ASSERT_TRUE (clickHandled (stepOfTheFirstGrid));
@@ -613,6 +691,9 @@ TEST_F (HostKeyboard, AHostWindowThatWentMeetsNoErrorOnScreen)
     ASSERT_TRUE (clickHandled (stepOfTheFirstGrid.translated (30, 0)));
     EXPECT_TRUE (runUntil ([this] { return hostWindow.focusedWindow() == hostWindow.top; }))
         << "the host's top-level window has the focus back";
+
+    otherThread.reset();
+    EXPECT_EQ (HandlerSwappingThread::recorded(), std::vector<std::string>()) << "X errors reached the other thread's handler";
 }
 
 TEST_F (HostKeyboard, AClickOnARowsPencilOpensThePresetsNameForTypingOnScreen)
