@@ -222,6 +222,17 @@ public:
         giveFocusTo (top);
     }
 
+    /** Maps or unmaps one of the host's windows, as its toolkit shows or hides it. */
+    void setMapped (Window window, bool mapped)
+    {
+        if (mapped)
+            XMapWindow (display, window);
+        else
+            XUnmapWindow (display, window);
+
+        XSync (display, False);
+    }
+
     /** As the host's toolkit does when the user clicks into its window, or a window manager
         when it activates the window. */
     void giveFocusTo (Window window)
@@ -465,37 +476,49 @@ private:
 class HostKeyboard : public Vst3Host
 {
 public:
+    /** The host hides its window and keeps the editor, as Ardour does with a plug-in window that
+        the user closed; and shows it again. */
+    void hideTheHostsWindow() { hostWindow.setMapped (hostWindow.top, false); }
+
+    void showTheHostsWindow()
+    {
+        hostWindow.setMapped (hostWindow.top, true);
+        hostWindow.giveFocusTo (hostWindow.focusWindow);
+    }
+
+    /** The host unmaps the window the editor is embedded in, and maps it again. */
+    void unmapTheEmbeddingWindow() { hostWindow.setMapped (hostWindow.embedding, false); }
+    void mapTheEmbeddingWindow() { hostWindow.setMapped (hostWindow.embedding, true); }
+
+    /** The host removes the view, which deletes the editor; and embeds a new one. */
+    void removeTheView() { view.reset(); }
+
+    void openView()
+    {
+        view = std::make_unique<EmbeddedView> (*instance, loop, hostWindow.embedding);
+        ASSERT_TRUE (view->attached);
+
+        ASSERT_TRUE (runUntil ([this] { return hostWindow.editorWindow() != 0 && hostWindow.isViewable (hostWindow.editorWindow()); }))
+            << "the editor shows in the host's window";
+
+        hostWindow.watchEditorFocus();
+    }
+
     /** Clicks a step. */
     ::testing::AssertionResult clickAStep() { return clickHandled (stepOfTheFirstGrid); }
 
     /** Chooses 1/8 from the note-value list: a click opens the list, one on the item chooses it. */
     ::testing::AssertionResult chooseANoteValue()
     {
-        if (auto opened = clickHandled (noteValueList); ! opened)
-            return opened;
-
         Window list = 0;
 
-        if (! runUntil ([&] { list = hostWindow.openList(); return list != 0; }))
-            return ::testing::AssertionFailure() << "the list never opened";
+        if (auto opened = openNoteValueList (list); ! opened)
+            return opened;
 
-        // The toolkit's list takes no click until 250 ms after it opened, by the clock it reads
-        // (so that the release of the click that opened it chooses nothing). It opened before it
-        // showed.
-        const auto shown = juce::Time::getMillisecondCounter();
-
-        if (! runUntil ([&] { return juce::Time::getMillisecondCounter() > shown + 250; }))
-            return ::testing::AssertionFailure() << "the clock stopped";
-
-        const auto area = hostWindow.screenBoundsOf (list);
-        const auto itemHeight = (float) area.getHeight() / (float) numNoteValues;
-        hostWindow.clickOnScreen ({ area.getCentreX(), area.getY() + juce::roundToInt (itemHeight * ((float) eighthNote + 0.5f)) });
-
-        const auto quantization = parameterTitled ("Quantization");
+        hostWindow.clickOnScreen (eighthNoteIn (list));
         const auto chosen = (double) eighthNote / (double) (numNoteValues - 1);
 
-        if (! runUntil ([&] { return hostWindow.openList() == 0
-                                      && std::abs (instance->controller->getParamNormalized (quantization) - chosen) < 1.0e-6; }))
+        if (! runUntil ([&] { return hostWindow.openList() == 0 && std::abs (noteValue() - chosen) < 1.0e-6; }))
             return ::testing::AssertionFailure() << "the note value was not chosen, or the list stayed open";
 
         return ::testing::AssertionSuccess();
@@ -550,13 +573,7 @@ protected:
 
         instance = std::make_unique<Instance> (*factory, host);
         ASSERT_TRUE (instance->isValid());
-        view = std::make_unique<EmbeddedView> (*instance, loop, hostWindow.embedding);
-        ASSERT_TRUE (view->attached);
-
-        ASSERT_TRUE (runUntil ([this] { return hostWindow.editorWindow() != 0 && hostWindow.isViewable (hostWindow.editorWindow()); }))
-            << "the editor shows in the host's window";
-
-        hostWindow.watchEditorFocus();
+        openView();
     }
 
     void TearDown() override
@@ -571,6 +588,38 @@ protected:
             xErrors.reset();
         }
     }
+
+    /** Opens the note-value list with a click, and waits until it takes clicks; list is its
+        window. */
+    ::testing::AssertionResult openNoteValueList (Window& list)
+    {
+        if (auto opened = clickHandled (noteValueList); ! opened)
+            return opened;
+
+        if (! runUntil ([&] { list = hostWindow.openList(); return list != 0; }))
+            return ::testing::AssertionFailure() << "the list never opened";
+
+        // The toolkit's list takes no click until 250 ms after it opened, by the clock it reads
+        // (so that the release of the click that opened it chooses nothing). It opened before it
+        // showed.
+        const auto shown = juce::Time::getMillisecondCounter();
+
+        if (! runUntil ([&] { return juce::Time::getMillisecondCounter() > shown + 250; }))
+            return ::testing::AssertionFailure() << "the clock stopped";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Where 1/8 stands in the note-value list's window, on the screen. */
+    juce::Point<int> eighthNoteIn (Window list) const
+    {
+        const auto area = hostWindow.screenBoundsOf (list);
+        const auto itemHeight = (float) area.getHeight() / (float) numNoteValues;
+        return { area.getCentreX(), area.getY() + juce::roundToInt (itemHeight * ((float) eighthNote + 0.5f)) };
+    }
+
+    /** The note value as the host reads it. */
+    double noteValue() const { return instance->controller->getParamNormalized (parameterTitled ("Quantization")); }
 
     /** Runs the host's loop, reading the host window's events, until done() holds. */
     bool runUntil (const std::function<bool()>& done)
@@ -673,6 +722,43 @@ INSTANTIATE_TEST_SUITE_P (Gestures, HostKeyboardAfter, ::testing::Values (
     Gesture { "a click on a step", &HostKeyboard::clickAStep },
     Gesture { "a note value chosen from the drop-down", &HostKeyboard::chooseANoteValue },
     Gesture { "a double click whose first press closes an overlay", &HostKeyboard::doubleClickBesideAnOverlay }));
+
+/** What a host does to the window of an editor that has a list open, and how it brings the
+    editor back on screen. */
+struct WindowChange
+{
+    const char* what;
+    void (HostKeyboard::*leave)();
+    void (HostKeyboard::*comeBack)();
+};
+
+void PrintTo (const WindowChange& c, std::ostream* os) { *os << c.what; }
+
+struct HostWindowChange : HostKeyboard, ::testing::WithParamInterface<WindowChange> {};
+
+// The list of a drop-down is a window of its own, on the screen over every other: left open as
+// the editor leaves the screen, it stood over the host's other windows, and a choice in it
+// changed the note value of an editor that no one could see. It goes, with no choice made; back
+// on screen, the editor's lists open and choose as before.
+TEST_P (HostWindowChange, TheEditorsOpenListGoesWithNoChoiceMadeOnScreen)
+{
+    const auto before = noteValue();
+    Window list = 0;
+    ASSERT_TRUE (openNoteValueList (list));
+
+    (this->*GetParam().leave)();
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.openList() == 0; })) << "the list stays on screen";
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    EXPECT_EQ (noteValue(), before);
+
+    (this->*GetParam().comeBack)();
+    EXPECT_TRUE (chooseANoteValue());
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, HostWindowChange, ::testing::Values (
+    WindowChange { "the host hides its window", &HostKeyboard::hideTheHostsWindow, &HostKeyboard::showTheHostsWindow },
+    WindowChange { "the host unmaps the window the editor is embedded in", &HostKeyboard::unmapTheEmbeddingWindow, &HostKeyboard::mapTheEmbeddingWindow },
+    WindowChange { "the host removes the view", &HostKeyboard::removeTheView, &HostKeyboard::openView }));
 
 // The host's windows may be gone by the time the editor asks about them or focuses them; the
 // errors of such requests never reach the host's own handler (GTK's would end the program),
