@@ -225,6 +225,15 @@ void KWHostKeyboard::listCloses ([[maybe_unused]] juce::Component& listWindow)
    #if JUCE_LINUX || JUCE_BSD
     if (editedField() == nullptr)
         handBack (windowOf (listWindow));
+
+    // A list that goes while its press is held (the host removed the view, or hid its window)
+    // ends the pointer grab of its window, and the release goes to a window of the host's. The
+    // toolkit would take the button for held until it next saw a release: it hands the moves
+    // over an editor on as a drag to nowhere, so that no editor notes the host's focus window,
+    // and takes the next press for part of that drag. Once the buttons have been read from the
+    // display, the toolkit reads them again at the next move.
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        juce::ComponentPeer::getCurrentModifiersRealtime();
    #endif
 }
 

@@ -760,6 +760,56 @@ INSTANTIATE_TEST_SUITE_P (Changes, HostWindowChange, ::testing::Values (
     WindowChange { "the host unmaps the window the editor is embedded in", &HostKeyboard::unmapTheEmbeddingWindow, &HostKeyboard::mapTheEmbeddingWindow },
     WindowChange { "the host removes the view", &HostKeyboard::removeTheView, &HostKeyboard::openView }));
 
+// The user holds the button down on an item of the note-value list as the host removes the view:
+// the list goes with the editor, with no choice made, and the host keeps the focus that the press
+// gave the list. The release goes to a window of the host's, never to the toolkit; the next editor
+// of the instance still hears the pointer come in, and after a click gives the keys back to the
+// host's focus window, not to the window it is embedded in (from which the keys typed over the
+// editor would reach the editor).
+TEST_F (HostKeyboard, AViewRemovedWhileItsListIsPressedLeavesTheKeysWithTheHostOnScreen)
+{
+    const auto before = noteValue();
+    Window list = 0;
+    ASSERT_TRUE (openNoteValueList (list));
+
+    // While the toolkit takes a button for held after a press on the drop-down, it sends the
+    // drop-down a drag every 300 ms by its clock, and reads the pointer's buttons from the display
+    // for each, from which it would learn of the release anyway. The list is pressed once that
+    // has stopped, as a user who takes a moment to choose presses it.
+    const auto listTakesClicks = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runUntil ([&] { return juce::Time::getMillisecondCounter() > listTakesClicks + 400; }));
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+
+    const auto item = eighthNoteIn (list);
+    hostWindow.moveOnScreen (item);
+    hostWindow.pressButton (true);
+    ASSERT_TRUE (runUntil ([&] { return hostWindow.focusedWindow() == list; })) << "the press gives the list the focus";
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+
+    removeTheView();
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    hostWindow.pressButton (false);
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.openList() == 0; })) << "the list stays on screen";
+    hostWindow.sync();
+    EXPECT_EQ (hostWindow.focusedWindow(), hostWindow.focusWindow) << "the host's focus window has the focus";
+    EXPECT_EQ (noteValue(), before);
+
+    // The pointer comes over the next editor, then the user clicks a step; a window manager
+    // focuses the host's top-level window first (openbox does with every click).
+    openView();
+    hostWindow.moveTo (stepOfTheFirstGrid);
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    hostWindow.giveFocusTo (hostWindow.top);
+    ASSERT_TRUE (clickHandled (stepOfTheFirstGrid));
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    hostWindow.sync();
+    EXPECT_EQ (hostWindow.focusedWindow(), hostWindow.focusWindow) << "the host's focus window has the focus back";
+
+    hostWindow.press (XK_space);
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.hasReceived (XK_space); }));
+}
+
 // The host's windows may be gone by the time the editor asks about them or focuses them; the
 // errors of such requests never reach the host's own handler (GTK's would end the program),
 // which the fixture checks, nor the handler that another thread of the host puts in place and
