@@ -62,6 +62,9 @@ void KWListDismisser::dismissLists()
 
 bool KWListDismisser::isOnScreen() const
 {
+    // The host may have destroyed its windows already, the editor's among them.
+    const KWXErrorTrap trap;
+
     if (! editor.isShowing())
         return false;
 
@@ -72,7 +75,6 @@ bool KWListDismisser::isOnScreen() const
         return false;
 
     // Viewable only while the window and every window that holds it are mapped.
-    const KWXErrorTrap trap;
     XWindowAttributes attributes {};
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
 
