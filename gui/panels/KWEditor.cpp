@@ -63,7 +63,8 @@ KWEditor::KWEditor (KWProcessor& p)
       factoryPresetsPanel (manager),
       midiOutPanel (manager),
       settingsPanel (manager),
-      hostKeyboard (*this, isInAHost (p))
+      hostKeyboard (*this, isInAHost (p)),
+      listDismisser (*this)
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&defaultLAF);
     openEditors().add (this);

@@ -8,6 +8,7 @@
 #include "KWHeaderPanel.h"
 #include "KWHostKeyboard.h"
 #include "KWInfoPanel.h"
+#include "KWListDismisser.h"
 #include "KWManager.h"
 #include "KWMaskButton.h"
 #include "KWMidiMappingPanel.h"
@@ -200,6 +201,9 @@ private:
 
     /** Gives the host's window back the keyboard after clicks (a plug-in's editor only). */
     KWHostKeyboard hostKeyboard;
+
+    /** Dismisses the drop-downs' lists when the window leaves the screen. */
+    KWListDismisser listDismisser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KWEditor)
 };

@@ -3,10 +3,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "KWHostKeyboard.h"
+#include "KWXErrorTrap.h"
 
 #if JUCE_LINUX || JUCE_BSD
-
-#include <atomic>
 
 namespace
 {
@@ -14,69 +13,6 @@ using XWindow = ::Window;
 
 ::Display* display() { return juce::XWindowSystem::getInstance()->getDisplay(); }
 juce::X11Symbols& x11() { return *juce::X11Symbols::getInstance(); }
-
-/** Keeps the errors of the X requests made in its scope from the process's error handler, and
-    locks the display meanwhile: the windows asked about and focused here may be gone by the time
-    of the call, and the handler is the host's, which may end the program at an error it did not
-    expect (GTK's does).
-
-    The handler is the process's, not the connection's, and other threads may meet errors on
-    their own connections meanwhile: every error that is not of a request made here, on the
-    toolkit's connection, goes on to the handler that was in place. Before the handler in place
-    is put back, the errors of the requests made here have come in (a request without a reply,
-    a focus given, reports its error only later). Only on the message thread; a trap inside
-    another leaves the work to the outer one. */
-class ScopedErrorTrap
-{
-public:
-    ScopedErrorTrap()
-    {
-        if (depth++ > 0)
-            return;
-
-        trappedDisplay = display();
-        firstTrappedRequest = NextRequest (display());
-
-        // A handler that put this one in place in turn, and has not put its own back, is not
-        // the one to pass errors on to.
-        if (const auto before = x11().xSetErrorHandler (trap); before != trap)
-            previousHandler = before;
-    }
-
-    ~ScopedErrorTrap()
-    {
-        if (--depth > 0)
-            return;
-
-        x11().xSync (display(), False);
-        trappedDisplay = nullptr;
-
-        // One that another thread put in place meanwhile stays.
-        if (const auto current = x11().xSetErrorHandler (previousHandler.load()); current != trap)
-            x11().xSetErrorHandler (current);
-    }
-
-private:
-    static int trap (::Display* errorDisplay, XErrorEvent* error)
-    {
-        if (errorDisplay == trappedDisplay.load() && error->serial >= firstTrappedRequest.load())
-            return 0;
-
-        if (const auto previous = previousHandler.load())
-            return previous (errorDisplay, error);
-
-        return 0;
-    }
-
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-
-    static inline int depth = 0;
-    static inline std::atomic<::Display*> trappedDisplay { nullptr };
-    static inline std::atomic<unsigned long> firstTrappedRequest { 0 };
-    static inline std::atomic<XErrorHandler> previousHandler { nullptr };
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedErrorTrap)
-};
 
 /** The window's parent; 0 for the root window or a window that is gone. */
 XWindow parentOf (XWindow window)
@@ -289,6 +225,15 @@ void KWHostKeyboard::listCloses ([[maybe_unused]] juce::Component& listWindow)
    #if JUCE_LINUX || JUCE_BSD
     if (editedField() == nullptr)
         handBack (windowOf (listWindow));
+
+    // A list that goes while its press is held (the host removed the view, or hid its window)
+    // ends the pointer grab of its window, and the release goes to a window of the host's. The
+    // toolkit would take the button for held until it next saw a release: it hands the moves
+    // over an editor on as a drag to nowhere, so that no editor notes the host's focus window,
+    // and takes the next press for part of that drag. Once the buttons have been read from the
+    // display, the toolkit reads them again at the next move.
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        juce::ComponentPeer::getCurrentModifiersRealtime();
    #endif
 }
 
@@ -322,7 +267,7 @@ void KWHostKeyboard::handBack ([[maybe_unused]] unsigned long from)
     const auto own = windowOf (editor);
 
     {
-        const ScopedErrorTrap trap;
+        const KWXErrorTrap trap;
         const auto focus = focusWindow();
 
         if (own == 0 || from == 0 || focus == 0 || ! isInside (focus, from))
@@ -333,14 +278,13 @@ void KWHostKeyboard::handBack ([[maybe_unused]] unsigned long from)
     // the toolkit would give the keys to whatever had them here.
     editor.giveAwayKeyboardFocus();
 
-    const ScopedErrorTrap trap;
+    const KWXErrorTrap trap;
     const auto target = isHostFocusUsable() ? (XWindow) hostFocus : parentOf (own);
 
     if (target == 0)
         return;
 
     x11().xSetInputFocus (display(), target, RevertToParent, CurrentTime);
-    x11().xSync (display(), False);
    #endif
 }
 
@@ -358,7 +302,7 @@ void KWHostKeyboard::noteHostFocus()
         return;
 
     lastSeenFocus = focus;
-    const ScopedErrorTrap trap;
+    const KWXErrorTrap trap;
     const auto own = windowOf (editor);
 
     if (focus == 0 || own == 0 || isInside (focus, own) || topLevelOf (focus) != topLevelOf (own))

@@ -25,7 +25,8 @@
     and a window manager then gives it to a window of its choice, another program's perhaps.
 
     The X calls made here ask about windows of the host that may be gone by then: their errors
-    never reach the process's error handler, which is the host's (GTK's ends the program).
+    reach no error handler of the process (KWXErrorTrap): not the host's (GTK's ends the
+    program), nor one that another thread has put in place meanwhile.
 
     Does nothing unless told to be active (an editor inside a plug-in host, not the standalone
     program's), nor outside X11. */

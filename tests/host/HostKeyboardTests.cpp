@@ -16,10 +16,13 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -64,6 +67,78 @@ private:
 
     static inline Display* own = nullptr;
     XErrorHandler previous = nullptr;
+};
+
+/** Another thread of the host's that puts its own error handler in place and takes it away
+    again, over and over, around a request on a connection of its own, as GTK's error traps do:
+    the errors its handler gets that are not of its own connection are recorded. */
+class HandlerSwappingThread
+{
+public:
+    HandlerSwappingThread()
+    {
+        errors().clear();
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~HandlerSwappingThread()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+    /** The errors recorded, with their codes and the codes of their requests. */
+    static std::vector<std::string> recorded()
+    {
+        const std::lock_guard<std::mutex> lock (mutex());
+        return errors();
+    }
+
+private:
+    void run()
+    {
+        own = XOpenDisplay (nullptr);
+
+        if (own == nullptr)
+            return;
+
+        while (! stopping)
+        {
+            const auto replaced = XSetErrorHandler (record);
+            XSync (own, False);
+            XSetErrorHandler (replaced);
+        }
+
+        XCloseDisplay (own);
+    }
+
+    // Called on whichever thread reads the connection the error came on.
+    static int record (Display* display, XErrorEvent* error)
+    {
+        if (display != own)
+        {
+            const std::lock_guard<std::mutex> lock (mutex());
+            errors().push_back ("error " + std::to_string ((int) error->error_code) + " for request " + std::to_string ((int) error->request_code));
+        }
+
+        return 0;
+    }
+
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+
+    static std::vector<std::string>& errors()
+    {
+        static std::vector<std::string> e;
+        return e;
+    }
+
+    static inline std::atomic<Display*> own { nullptr };
+    std::atomic<bool> stopping { false };
+    std::thread thread;
 };
 
 /** The host's window, on a connection of its own to the X server: a top-level window with a
@@ -145,6 +220,17 @@ public:
         XDestroyWindow (display, focusWindow);
         focusWindow = 0;
         giveFocusTo (top);
+    }
+
+    /** Maps or unmaps one of the host's windows, as its toolkit shows or hides it. */
+    void setMapped (Window window, bool mapped)
+    {
+        if (mapped)
+            XMapWindow (display, window);
+        else
+            XUnmapWindow (display, window);
+
+        XSync (display, False);
     }
 
     /** As the host's toolkit does when the user clicks into its window, or a window manager
@@ -390,37 +476,49 @@ private:
 class HostKeyboard : public Vst3Host
 {
 public:
+    /** The host hides its window and keeps the editor, as Ardour does with a plug-in window that
+        the user closed; and shows it again. */
+    void hideTheHostsWindow() { hostWindow.setMapped (hostWindow.top, false); }
+
+    void showTheHostsWindow()
+    {
+        hostWindow.setMapped (hostWindow.top, true);
+        hostWindow.giveFocusTo (hostWindow.focusWindow);
+    }
+
+    /** The host unmaps the window the editor is embedded in, and maps it again. */
+    void unmapTheEmbeddingWindow() { hostWindow.setMapped (hostWindow.embedding, false); }
+    void mapTheEmbeddingWindow() { hostWindow.setMapped (hostWindow.embedding, true); }
+
+    /** The host removes the view, which deletes the editor; and embeds a new one. */
+    void removeTheView() { view.reset(); }
+
+    void openView()
+    {
+        view = std::make_unique<EmbeddedView> (*instance, loop, hostWindow.embedding);
+        ASSERT_TRUE (view->attached);
+
+        ASSERT_TRUE (runUntil ([this] { return hostWindow.editorWindow() != 0 && hostWindow.isViewable (hostWindow.editorWindow()); }))
+            << "the editor shows in the host's window";
+
+        hostWindow.watchEditorFocus();
+    }
+
     /** Clicks a step. */
     ::testing::AssertionResult clickAStep() { return clickHandled (stepOfTheFirstGrid); }
 
     /** Chooses 1/8 from the note-value list: a click opens the list, one on the item chooses it. */
     ::testing::AssertionResult chooseANoteValue()
     {
-        if (auto opened = clickHandled (noteValueList); ! opened)
-            return opened;
-
         Window list = 0;
 
-        if (! runUntil ([&] { list = hostWindow.openList(); return list != 0; }))
-            return ::testing::AssertionFailure() << "the list never opened";
+        if (auto opened = openNoteValueList (list); ! opened)
+            return opened;
 
-        // The toolkit's list takes no click until 250 ms after it opened, by the clock it reads
-        // (so that the release of the click that opened it chooses nothing). It opened before it
-        // showed.
-        const auto shown = juce::Time::getMillisecondCounter();
-
-        if (! runUntil ([&] { return juce::Time::getMillisecondCounter() > shown + 250; }))
-            return ::testing::AssertionFailure() << "the clock stopped";
-
-        const auto area = hostWindow.screenBoundsOf (list);
-        const auto itemHeight = (float) area.getHeight() / (float) numNoteValues;
-        hostWindow.clickOnScreen ({ area.getCentreX(), area.getY() + juce::roundToInt (itemHeight * ((float) eighthNote + 0.5f)) });
-
-        const auto quantization = parameterTitled ("Quantization");
+        hostWindow.clickOnScreen (eighthNoteIn (list));
         const auto chosen = (double) eighthNote / (double) (numNoteValues - 1);
 
-        if (! runUntil ([&] { return hostWindow.openList() == 0
-                                      && std::abs (instance->controller->getParamNormalized (quantization) - chosen) < 1.0e-6; }))
+        if (! runUntil ([&] { return hostWindow.openList() == 0 && std::abs (noteValue() - chosen) < 1.0e-6; }))
             return ::testing::AssertionFailure() << "the note value was not chosen, or the list stayed open";
 
         return ::testing::AssertionSuccess();
@@ -475,13 +573,7 @@ protected:
 
         instance = std::make_unique<Instance> (*factory, host);
         ASSERT_TRUE (instance->isValid());
-        view = std::make_unique<EmbeddedView> (*instance, loop, hostWindow.embedding);
-        ASSERT_TRUE (view->attached);
-
-        ASSERT_TRUE (runUntil ([this] { return hostWindow.editorWindow() != 0 && hostWindow.isViewable (hostWindow.editorWindow()); }))
-            << "the editor shows in the host's window";
-
-        hostWindow.watchEditorFocus();
+        openView();
     }
 
     void TearDown() override
@@ -496,6 +588,38 @@ protected:
             xErrors.reset();
         }
     }
+
+    /** Opens the note-value list with a click, and waits until it takes clicks; list is its
+        window. */
+    ::testing::AssertionResult openNoteValueList (Window& list)
+    {
+        if (auto opened = clickHandled (noteValueList); ! opened)
+            return opened;
+
+        if (! runUntil ([&] { list = hostWindow.openList(); return list != 0; }))
+            return ::testing::AssertionFailure() << "the list never opened";
+
+        // The toolkit's list takes no click until 250 ms after it opened, by the clock it reads
+        // (so that the release of the click that opened it chooses nothing). It opened before it
+        // showed.
+        const auto shown = juce::Time::getMillisecondCounter();
+
+        if (! runUntil ([&] { return juce::Time::getMillisecondCounter() > shown + 250; }))
+            return ::testing::AssertionFailure() << "the clock stopped";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Where 1/8 stands in the note-value list's window, on the screen. */
+    juce::Point<int> eighthNoteIn (Window list) const
+    {
+        const auto area = hostWindow.screenBoundsOf (list);
+        const auto itemHeight = (float) area.getHeight() / (float) numNoteValues;
+        return { area.getCentreX(), area.getY() + juce::roundToInt (itemHeight * ((float) eighthNote + 0.5f)) };
+    }
+
+    /** The note value as the host reads it. */
+    double noteValue() const { return instance->controller->getParamNormalized (parameterTitled ("Quantization")); }
 
     /** Runs the host's loop, reading the host window's events, until done() holds. */
     bool runUntil (const std::function<bool()>& done)
@@ -599,11 +723,101 @@ INSTANTIATE_TEST_SUITE_P (Gestures, HostKeyboardAfter, ::testing::Values (
     Gesture { "a note value chosen from the drop-down", &HostKeyboard::chooseANoteValue },
     Gesture { "a double click whose first press closes an overlay", &HostKeyboard::doubleClickBesideAnOverlay }));
 
+/** What a host does to the window of an editor that has a list open, and how it brings the
+    editor back on screen. */
+struct WindowChange
+{
+    const char* what;
+    void (HostKeyboard::*leave)();
+    void (HostKeyboard::*comeBack)();
+};
+
+void PrintTo (const WindowChange& c, std::ostream* os) { *os << c.what; }
+
+struct HostWindowChange : HostKeyboard, ::testing::WithParamInterface<WindowChange> {};
+
+// The list of a drop-down is a window of its own, on the screen over every other: left open as
+// the editor leaves the screen, it stood over the host's other windows, and a choice in it
+// changed the note value of an editor that no one could see. It goes, with no choice made; back
+// on screen, the editor's lists open and choose as before.
+TEST_P (HostWindowChange, TheEditorsOpenListGoesWithNoChoiceMadeOnScreen)
+{
+    const auto before = noteValue();
+    Window list = 0;
+    ASSERT_TRUE (openNoteValueList (list));
+
+    (this->*GetParam().leave)();
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.openList() == 0; })) << "the list stays on screen";
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    EXPECT_EQ (noteValue(), before);
+
+    (this->*GetParam().comeBack)();
+    EXPECT_TRUE (chooseANoteValue());
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, HostWindowChange, ::testing::Values (
+    WindowChange { "the host hides its window", &HostKeyboard::hideTheHostsWindow, &HostKeyboard::showTheHostsWindow },
+    WindowChange { "the host unmaps the window the editor is embedded in", &HostKeyboard::unmapTheEmbeddingWindow, &HostKeyboard::mapTheEmbeddingWindow },
+    WindowChange { "the host removes the view", &HostKeyboard::removeTheView, &HostKeyboard::openView }));
+
+// The user holds the button down on an item of the note-value list as the host removes the view:
+// the list goes with the editor, with no choice made, and the host keeps the focus that the press
+// gave the list. The release goes to a window of the host's, never to the toolkit; the next editor
+// of the instance still hears the pointer come in, and after a click gives the keys back to the
+// host's focus window, not to the window it is embedded in (from which the keys typed over the
+// editor would reach the editor).
+TEST_F (HostKeyboard, AViewRemovedWhileItsListIsPressedLeavesTheKeysWithTheHostOnScreen)
+{
+    const auto before = noteValue();
+    Window list = 0;
+    ASSERT_TRUE (openNoteValueList (list));
+
+    // While the toolkit takes a button for held after a press on the drop-down, it sends the
+    // drop-down a drag every 300 ms by its clock, and reads the pointer's buttons from the display
+    // for each, from which it would learn of the release anyway. The list is pressed once that
+    // has stopped, as a user who takes a moment to choose presses it.
+    const auto listTakesClicks = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runUntil ([&] { return juce::Time::getMillisecondCounter() > listTakesClicks + 400; }));
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+
+    const auto item = eighthNoteIn (list);
+    hostWindow.moveOnScreen (item);
+    hostWindow.pressButton (true);
+    ASSERT_TRUE (runUntil ([&] { return hostWindow.focusedWindow() == list; })) << "the press gives the list the focus";
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+
+    removeTheView();
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    hostWindow.pressButton (false);
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.openList() == 0; })) << "the list stays on screen";
+    hostWindow.sync();
+    EXPECT_EQ (hostWindow.focusedWindow(), hostWindow.focusWindow) << "the host's focus window has the focus";
+    EXPECT_EQ (noteValue(), before);
+
+    // The pointer comes over the next editor, then the user clicks a step; a window manager
+    // focuses the host's top-level window first (openbox does with every click).
+    openView();
+    hostWindow.moveTo (stepOfTheFirstGrid);
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    hostWindow.giveFocusTo (hostWindow.top);
+    ASSERT_TRUE (clickHandled (stepOfTheFirstGrid));
+    ASSERT_TRUE (loop.runUntilIdle (deadlineMs));
+    hostWindow.sync();
+    EXPECT_EQ (hostWindow.focusedWindow(), hostWindow.focusWindow) << "the host's focus window has the focus back";
+
+    hostWindow.press (XK_space);
+    EXPECT_TRUE (runUntil ([this] { return hostWindow.hasReceived (XK_space); }));
+}
+
 // The host's windows may be gone by the time the editor asks about them or focuses them; the
 // errors of such requests never reach the host's own handler (GTK's would end the program),
-// which the fixture checks.
+// which the fixture checks, nor the handler that another thread of the host puts in place and
+// takes away again meanwhile.
 TEST_F (HostKeyboard, AHostWindowThatWentMeetsNoErrorOnScreen)
 {
+    std::optional<HandlerSwappingThread> otherThread (std::in_place);
+
     // The editor notes the host's focus window as the pointer comes in, and gives it the focus
     // back after the click.
     ASSERT_TRUE (clickHandled (stepOfTheFirstGrid));
@@ -613,6 +827,9 @@ TEST_F (HostKeyboard, AHostWindowThatWentMeetsNoErrorOnScreen)
     ASSERT_TRUE (clickHandled (stepOfTheFirstGrid.translated (30, 0)));
     EXPECT_TRUE (runUntil ([this] { return hostWindow.focusedWindow() == hostWindow.top; }))
         << "the host's top-level window has the focus back";
+
+    otherThread.reset();
+    EXPECT_EQ (HandlerSwappingThread::recorded(), std::vector<std::string>()) << "X errors reached the other thread's handler";
 }
 
 TEST_F (HostKeyboard, AClickOnARowsPencilOpensThePresetsNameForTypingOnScreen)
