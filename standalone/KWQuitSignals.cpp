@@ -19,18 +19,23 @@ struct sigaction previousActions[std::size (quitSignals)];
 // its descriptor never names another file.
 int signalPipe[2] { -1, -1 };
 
-bool openSignalPipe()
+/** Opens the pipe the first time; whether it is open. */
+bool signalPipeIsOpen()
 {
     static const bool opened = ::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
     return opened;
 }
 
-void drainSignalPipe (bool& anyRead)
+/** Empties the pipe; whether it held anything. */
+bool drainSignalPipe()
 {
     unsigned char bytes[64];
+    bool anyRead = false;
 
     while (::read (signalPipe[0], bytes, sizeof (bytes)) > 0)
         anyRead = true;
+
+    return anyRead;
 }
 
 extern "C" void writeSignalToPipe (int signalNumber)
@@ -47,14 +52,12 @@ extern "C" void writeSignalToPipe (int signalNumber)
 KWQuitSignals::KWQuitSignals (std::function<void()> callback)
     : onQuitRequest (std::move (callback))
 {
-    if (! openSignalPipe())
+    if (! signalPipeIsOpen())
         return;
 
     // Signals that came before, to an earlier instance of the program's application, are theirs.
-    bool theirs = false;
-    drainSignalPipe (theirs);
+    drainSignalPipe();
 
-    listening = true;
     juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [this] (int) { readPipe(); });
 
     struct sigaction action {};
@@ -69,7 +72,7 @@ KWQuitSignals::KWQuitSignals (std::function<void()> callback)
 
 KWQuitSignals::~KWQuitSignals()
 {
-    if (! listening)
+    if (! signalPipeIsOpen())
         return;
 
     for (size_t i = 0; i < std::size (quitSignals); ++i)
@@ -80,10 +83,7 @@ KWQuitSignals::~KWQuitSignals()
 
 void KWQuitSignals::readPipe()
 {
-    bool any = false;
-    drainSignalPipe (any);
-
-    if (any && onQuitRequest != nullptr)
+    if (drainSignalPipe() && onQuitRequest != nullptr)
         onQuitRequest();
 }
 

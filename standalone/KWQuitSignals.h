@@ -26,7 +26,6 @@ private:
     void readPipe();
 
     std::function<void()> onQuitRequest;
-    bool listening = false;
 
     JUCE_DECLARE_NON_COPYABLE (KWQuitSignals)
 };

@@ -41,10 +41,13 @@ void KWListDismisser::watchForOpenLists()
 
 void KWListDismisser::timerCallback()
 {
-    if (openLists().isEmpty())
+    const auto lists = openLists();
+
+    if (lists.isEmpty())
         stopTimer();
     else if (! isOnScreen())
-        dismissLists();
+        for (auto* box : lists)
+            box->hidePopup();
 }
 
 juce::Array<juce::ComboBox*> KWListDismisser::openLists() const
@@ -52,12 +55,6 @@ juce::Array<juce::ComboBox*> KWListDismisser::openLists() const
     juce::Array<juce::ComboBox*> lists;
     addOpenLists (editor, lists);
     return lists;
-}
-
-void KWListDismisser::dismissLists()
-{
-    for (auto* box : openLists())
-        box->hidePopup();
 }
 
 bool KWListDismisser::isOnScreen() const

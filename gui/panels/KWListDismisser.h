@@ -31,15 +31,13 @@ private:
     void mouseUp (const juce::MouseEvent&) override;
     void timerCallback() override;
 
-    /** Starts the checks if a list of the editor's is open. */
+    /** Starts the checks if a list of the editor's is open. Each check dismisses every open
+        list of the editor's once its window has left the screen. */
     void watchForOpenLists();
 
     /** The editor's drop-downs whose list is open, or about to open: a drop-down shows its list
         once the press that opens it has been handled. */
     juce::Array<juce::ComboBox*> openLists() const;
-
-    /** Dismisses every open list of the editor's drop-downs. */
-    void dismissLists();
 
     /** Whether the editor and its window are on the screen. */
     bool isOnScreen() const;

@@ -89,9 +89,8 @@ public:
         return status;
     }
 
-    pid_t pid = -1;
-
 private:
+    pid_t pid = -1;
     std::optional<int> status;
 };
 
